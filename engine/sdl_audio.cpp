@@ -1,0 +1,142 @@
+// SDL_mixer playback: music streamed with Mix_Music, effects as cached chunks
+// on mixer channels. Without a device the game gets the silent base backend.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "log.h"
+
+namespace fw {
+namespace {
+
+constexpr int kChannels = 32;
+
+int toMixVolume(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
+
+class MixerAudio : public AudioBackend {
+public:
+    MixerAudio() : gain_(kChannels, 1.0f), serial_(kChannels, 0) {}
+    ~MixerAudio() override {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        if (music_) Mix_FreeMusic(music_);
+        for (auto& entry : chunks_) {
+            if (entry.second) Mix_FreeChunk(entry.second);
+        }
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    MixerAudio(const MixerAudio&) = delete;
+    MixerAudio& operator=(const MixerAudio&) = delete;
+
+    void playMusic(const std::string& path, bool loop) override {
+        Mix_HaltMusic();
+        if (music_) {
+            Mix_FreeMusic(music_);
+            music_ = nullptr;
+        }
+        music_ = Mix_LoadMUS(path.c_str());
+        if (!music_) {
+            fw::log("Audio: cannot play music %s (%s)", path.c_str(), Mix_GetError());
+            return;
+        }
+        Mix_VolumeMusic(toMixVolume(musicVolume_));
+        if (Mix_PlayMusic(music_, loop ? -1 : 0) != 0) {
+            fw::log("Audio: cannot play music %s (%s)", path.c_str(), Mix_GetError());
+        }
+    }
+
+    void setMusicVolume(float v) override {
+        musicVolume_ = v;
+        Mix_VolumeMusic(toMixVolume(v));
+    }
+
+    // SDL_mixer cannot change pitch, so `pitch` is ignored here (the front still records it).
+    int playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override {
+        (void)pitch;
+        Mix_Chunk* chunk = chunkFor(path);
+        if (!chunk) return -1;
+        const int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        if (ch < 0 || ch >= kChannels) return -1;
+        gain_[ch] = gain;
+        Mix_Volume(ch, toMixVolume(effectVolume_ * gain));
+        pan = std::clamp(pan, -1.0f, 1.0f);
+        const auto left = static_cast<Uint8>(pan <= 0 ? 255 : 255 * (1 - pan) + 0.5f);
+        const auto right = static_cast<Uint8>(pan >= 0 ? 255 : 255 * (1 + pan) + 0.5f);
+        Mix_SetPanning(ch, left, right);  // 255/255 also clears an earlier pan on this channel
+        // The handle carries a serial so a stale one cannot stop a later sound on the same channel.
+        serial_[ch] = (serial_[ch] + 1) & 0xFFFFFF;
+        return (serial_[ch] << 6) | ch;
+    }
+
+    void stopEffect(int handle) override {
+        if (handle < 0) return;
+        const int ch = handle & 63;
+        if (ch >= kChannels || serial_[ch] != (handle >> 6)) return;
+        Mix_HaltChannel(ch);
+    }
+
+    void stopAllEffects() override { Mix_HaltChannel(-1); }
+
+    void setEffectVolume(float v) override {
+        effectVolume_ = v;
+        for (int ch = 0; ch < kChannels; ++ch) Mix_Volume(ch, toMixVolume(effectVolume_ * gain_[ch]));
+    }
+
+    void pauseAll() override {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    }
+    void resumeAll() override {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
+
+private:
+    Mix_Chunk* chunkFor(const std::string& path) {
+        auto it = chunks_.find(path);
+        if (it != chunks_.end()) return it->second;
+        Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+        if (!c) fw::log("Audio: cannot decode %s (%s), it stays silent", path.c_str(), Mix_GetError());
+        chunks_.emplace(path, c);  // a failure is kept as null: logged once, then silent
+        return c;
+    }
+
+    Mix_Music* music_ = nullptr;
+    float musicVolume_ = 1.0f;
+    float effectVolume_ = 1.0f;
+    std::map<std::string, Mix_Chunk*> chunks_;
+    std::vector<float> gain_;
+    std::vector<int> serial_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> makeMixerAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        fw::log("Audio: no device (%s), running silent", SDL_GetError());
+        return std::make_unique<AudioBackend>();
+    }
+    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
+        fw::log("Audio: no MP3 decoder (%s), running silent", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return std::make_unique<AudioBackend>();
+    }
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        fw::log("Audio: no device (%s), running silent", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return std::make_unique<AudioBackend>();
+    }
+    Mix_AllocateChannels(kChannels);
+    return std::make_unique<MixerAudio>();
+}
+
+}  // namespace fw

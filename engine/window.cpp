@@ -1,0 +1,253 @@
+// The desktop frame loop: an SDL window, mouse and fingers as touches, Escape as
+// the back key, focus and minimising as background/foreground, 60 fps fixed steps.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "app.h"
+#include "backend.h"
+#include "engine.h"
+#include "sdl_render.h"
+
+namespace fw {
+namespace {
+
+constexpr int kMaxStepsPerLoop = 5;
+constexpr const char* kShotFile = "frostwick-shot.png";
+
+class WindowLoop {
+public:
+    WindowLoop(Engine& engine, Application& app, SDL_Window* window)
+        : engine_(engine), app_(app), window_(window) {}
+
+    // Window pixels (origin top-left) to logical points (origin bottom-left).
+    Vec2 toLogical(float px, float py) const {
+        const View* view = engine_.director().getOpenGLView();
+        if (view) return view->frameToLogical({px, py});
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        return {px, static_cast<float>(h) - py};
+    }
+
+    void syncFrameSize() {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (View* view = engine_.director().getOpenGLView()) {
+            view->setFrameSize(Size(static_cast<float>(w), static_cast<float>(h)));
+        }
+    }
+
+    // Fingers get small stable ids from 1 up, whatever SDL numbers them.
+    int fingerId(SDL_FingerID f, bool create) {
+        auto it = fingers_.find(f);
+        if (it != fingers_.end()) return it->second;
+        if (!create) return -1;
+        int id = 1;
+        for (bool used = true; used; ) {
+            used = false;
+            for (const auto& entry : fingers_) {
+                if (entry.second == id) { used = true; ++id; break; }
+            }
+        }
+        fingers_[f] = id;
+        return id;
+    }
+
+    void background() {
+        if (inBackground_) return;
+        inBackground_ = true;
+        app_.applicationDidEnterBackground();
+    }
+    void foreground() {
+        if (!inBackground_) return;
+        inBackground_ = false;
+        app_.applicationWillEnterForeground();
+    }
+
+    // Returns false when the window was closed.
+    bool handle(const SDL_Event& e) {
+        EventDispatcher& ev = engine_.events();
+        switch (e.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            mouseDown_ = true;
+            ev.touchDown(0, toLogical(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_ || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+            ev.touchMove(0, toLogical(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            mouseDown_ = false;
+            ev.touchUp(0, toLogical(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window_, &w, &h);
+            const Vec2 p = toLogical(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
+            const int id = fingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+            if (id < 0) break;
+            if (e.type == SDL_FINGERDOWN) {
+                ev.touchDown(id, p);
+            } else if (e.type == SDL_FINGERMOTION) {
+                ev.touchMove(id, p);
+            } else {
+                ev.touchUp(id, p);
+                fingers_.erase(e.tfinger.fingerId);
+            }
+            break;
+        }
+        case SDL_KEYUP:
+            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK ||
+                e.key.keysym.sym == SDLK_AC_BACK) {
+                ev.keyReleased(kKeyBack);
+            } else if (e.key.keysym.scancode == SDL_SCANCODE_F12) {
+                wantShot_ = true;
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                syncFrameSize();
+                dirty_ = true;
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                dirty_ = true;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED:
+                background();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED:
+                foreground();
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_APP_DIDENTERBACKGROUND:
+            background();
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+            foreground();
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+    int run(Renderer& renderer) {
+        syncFrameSize();
+        const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+        Uint64 last = SDL_GetPerformanceCounter();
+        double owed = 0;
+        DrawList list;
+        dirty_ = true;
+
+        while (!engine_.director().hasEnded()) {
+            SDL_Event e;
+            bool open = true;
+            while (open && SDL_PollEvent(&e)) open = handle(e);
+            if (!open) break;
+
+            const Uint64 now = SDL_GetPerformanceCounter();
+            owed += static_cast<double>(now - last) / freq;
+            last = now;
+            int steps = 0;
+            while (owed >= Engine::kFrame && steps < kMaxStepsPerLoop && !engine_.director().hasEnded()) {
+                engine_.step(Engine::kFrame);
+                owed -= Engine::kFrame;
+                ++steps;
+            }
+            // Too far behind (a stall, a debugger): drop the backlog instead of racing to catch up.
+            if (owed >= Engine::kFrame) owed = 0;
+
+            if (steps == 0 && !dirty_ && !wantShot_) {
+                const double wait = Engine::kFrame - owed;
+                SDL_Delay(wait > 0.002 ? static_cast<Uint32>((wait - 0.001) * 1000) : 0);
+                continue;
+            }
+            dirty_ = false;
+            engine_.director().buildDrawList(list);
+            renderer.render(list);
+            if (wantShot_) {
+                wantShot_ = false;
+                if (renderer.savePng(kShotFile)) std::fprintf(stderr, "frostwick: wrote %s\n", kShotFile);
+            }
+            renderer.present();
+        }
+        return 0;
+    }
+
+private:
+    Engine& engine_;
+    Application& app_;
+    SDL_Window* window_;
+    std::map<SDL_FingerID, int> fingers_;
+    bool mouseDown_ = false;
+    bool inBackground_ = false;
+    bool dirty_ = true;
+    bool wantShot_ = false;
+};
+
+void applySurfaceAttrs() {
+    const SurfaceAttrs a = Application::surfaceAttrs();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencil);
+}
+
+}  // namespace
+
+int runWindow(Engine& engine, Application& app) {
+    // Mouse and fingers are handled apart; no synthetic events either way.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr,
+                     "frostwick: cannot open a window (SDL error: %s). No display? Try --headless, "
+                     "or run under xvfb-run.\n",
+                     SDL_GetError());
+        return 1;
+    }
+    applySurfaceAttrs();
+
+    const EngineConfig& cfg = engine.config();
+    const int w = std::max(1, static_cast<int>(cfg.screen.width));
+    const int h = std::max(1, static_cast<int>(cfg.screen.height));
+    SDL_Window* window = SDL_CreateWindow(cfg.windowName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          w, h, SDL_WINDOW_RESIZABLE);
+    if (!window) {
+        std::fprintf(stderr,
+                     "frostwick: cannot open a window (SDL error: %s). No display? Try --headless, "
+                     "or run under xvfb-run.\n",
+                     SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return 1;
+    }
+
+    int code = 1;
+    if (std::unique_ptr<Renderer> renderer = makeWindowRenderer(window)) {
+        WindowLoop loop(engine, app, window);
+        code = loop.run(*renderer);
+    } else {
+        std::fprintf(stderr, "frostwick: cannot draw into the window (SDL error: %s).\n", SDL_GetError());
+    }
+    SDL_DestroyWindow(window);
+    // Only what we started: the audio backend still owns its subsystem until the engine goes.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return code;
+}
+
+}  // namespace fw
