@@ -1,0 +1,69 @@
+// Particle effects read from plist files (the format is described in PARTICLES.md).
+// A missing or broken plist gives one log line and an empty effect, never null.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "node.h"
+
+namespace fw {
+
+// One effect as read from its plist (keys and defaults in PARTICLES.md).
+struct ParticleConfig {
+    std::string textureFileName;  // empty: the built-in dot
+    int maxParticles = 100;
+    float duration = -1;          // seconds, negative = forever
+    float emissionRate = 100;     // per second
+    float life = 1, lifeVar = 0;
+    float angle = 90, angleVar = 0;  // degrees, 0 = right, 90 = up
+    float speed = 0, speedVar = 0;
+    Vec2 gravity;
+    Vec2 posVar;
+    float startSize = 16, startSizeVar = 0;
+    float finishSize = -1, finishSizeVar = 0;  // -1: keeps the start size
+    float startColor[4] = {1, 1, 1, 1}, startColorVar[4] = {0, 0, 0, 0};
+    float finishColor[4] = {1, 1, 1, 1}, finishColorVar[4] = {0, 0, 0, 0};
+    bool hasFinishColor[4] = {false, false, false, false};
+    float rotStart = 0, rotStartVar = 0;
+    float rotEnd = 0, rotEndVar = 0;
+    bool hasRotEnd = false;
+    float radialAccel = 0, radialAccelVar = 0;
+    float tangentialAccel = 0, tangentialAccelVar = 0;
+    int blendSrc = 770, blendDst = 771;
+    bool additive = false;
+    bool relative = false;        // positionType 1
+};
+
+class ParticleSystem : public Node {
+public:
+    // Never null: a bad file yields an effect that emits nothing.
+    static std::shared_ptr<ParticleSystem> create(const std::string& plist);
+    ParticleSystem();
+    ~ParticleSystem() override;
+
+    // Stops emitting; live particles finish their lives.
+    void stopSystem();
+    // Clears all particles and starts emitting from the beginning.
+    void resetSystem();
+    bool isActive() const;
+    int getParticleCount() const;
+    const std::string& getFile() const { return file_; }
+    bool isEmpty() const;  // true when the plist could not be used
+    const ParticleConfig& getConfig() const;
+    // Live particle centres: in the parent's coordinates for free effects, in the
+    // node's own coordinates for relative ones.
+    std::vector<Vec2> getParticlePositions() const;
+
+    void update(float dt) override;
+    void draw(DrawList& out, const Affine& world) override;
+    void onEnter() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string file_;
+};
+
+}  // namespace fw
