@@ -1,0 +1,386 @@
+// Actions. Each one maps a time T since its start onto its target.
+#include "action.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "node.h"
+#include "scheduler.h"
+
+namespace fw {
+namespace {
+
+constexpr double kEps = Scheduler::kEpsilon;
+
+// An action with a duration that maps T onto a progress p in 0..1.
+class Interval : public Action {
+public:
+    explicit Interval(double d) : Action(std::max(0.0, d)) {}
+    void seek(double T) override {
+        double p = duration_ > 0 ? std::clamp(T / duration_, 0.0, 1.0) : 1.0;
+        progress(static_cast<float>(p));
+    }
+    virtual void progress(float p) = 0;
+};
+
+Vec2 lerp(Vec2 a, Vec2 b, float p) { return a + (b - a) * p; }
+float lerp(float a, float b, float p) { return a + (b - a) * p; }
+
+class MoveTo : public Interval {
+public:
+    MoveTo(double d, Vec2 to, bool relative) : Interval(d), to_(to), relative_(relative) {}
+    void start(Node* t) override {
+        Action::start(t);
+        from_ = t->getPosition();
+        end_ = relative_ ? from_ + to_ : to_;
+    }
+    void progress(float p) override { target_->setPosition(p == 1.0f ? end_ : lerp(from_, end_, p)); }
+
+private:
+    Vec2 to_, from_, end_;
+    bool relative_;
+};
+
+class ScaleTo : public Interval {
+public:
+    ScaleTo(double d, float sx, float sy) : Interval(d), sx_(sx), sy_(sy) {}
+    void start(Node* t) override {
+        Action::start(t);
+        fx_ = t->getScaleX();
+        fy_ = t->getScaleY();
+    }
+    void progress(float p) override {
+        if (p == 1.0f) target_->setScale(sx_, sy_);
+        else target_->setScale(lerp(fx_, sx_, p), lerp(fy_, sy_, p));
+    }
+
+private:
+    float sx_, sy_, fx_ = 1, fy_ = 1;
+};
+
+class RotateTo : public Interval {
+public:
+    RotateTo(double d, float deg, bool relative) : Interval(d), deg_(deg), relative_(relative) {}
+    void start(Node* t) override {
+        Action::start(t);
+        from_ = t->getRotation();
+        if (relative_) {
+            delta_ = deg_;
+        } else {
+            // Shortest way round, as a person turning a dial would.
+            float diff = std::fmod(deg_ - from_, 360.0f);
+            if (diff > 180) diff -= 360;
+            if (diff < -180) diff += 360;
+            delta_ = diff;
+        }
+    }
+    void progress(float p) override {
+        if (p == 1.0f && !relative_) target_->setRotation(deg_);
+        else target_->setRotation(from_ + delta_ * p);
+    }
+
+private:
+    float deg_, from_ = 0, delta_ = 0;
+    bool relative_;
+};
+
+class JumpBy : public Interval {
+public:
+    JumpBy(double d, Vec2 v, float height, int jumps, bool absolute)
+        : Interval(d), v_(v), height_(height), jumps_(std::max(0, jumps)), absolute_(absolute) {}
+    void start(Node* t) override {
+        Action::start(t);
+        from_ = t->getPosition();
+        delta_ = absolute_ ? v_ - from_ : v_;
+    }
+    void progress(float p) override {
+        if (p == 1.0f) {
+            target_->setPosition(from_ + delta_);
+            return;
+        }
+        float f = std::fmod(p * jumps_, 1.0f);
+        float y = height_ * 4 * f * (1 - f) + delta_.y * p;
+        target_->setPosition(from_ + Vec2(delta_.x * p, y));
+    }
+
+private:
+    Vec2 v_, from_, delta_;
+    float height_;
+    int jumps_;
+    bool absolute_;
+};
+
+class FadeTo : public Interval {
+public:
+    FadeTo(double d, int to) : Interval(d), to_(std::clamp(to, 0, 255)) {}
+    void start(Node* t) override {
+        Action::start(t);
+        from_ = t->getOpacity();
+    }
+    void progress(float p) override {
+        target_->setOpacity(p == 1.0f ? to_ : static_cast<int>(std::lround(lerp(float(from_), float(to_), p))));
+    }
+
+private:
+    int to_, from_ = 255;
+};
+
+class Delay : public Interval {
+public:
+    explicit Delay(double d) : Interval(d) {}
+    void progress(float) override {}
+};
+
+class Animate : public Interval {
+public:
+    Animate(std::vector<std::string> frames, float frameDelay)
+        : Interval(frameDelay * frames.size()), frames_(std::move(frames)), delay_(frameDelay) {}
+    void start(Node* t) override {
+        Action::start(t);
+        shown_ = -1;
+    }
+    void seek(double T) override {
+        if (frames_.empty()) return;
+        int i = delay_ > 0 ? static_cast<int>(std::floor(T / delay_ + kEps)) : int(frames_.size()) - 1;
+        i = std::clamp(i, 0, int(frames_.size()) - 1);
+        if (i == shown_) return;
+        shown_ = i;
+        if (auto* s = dynamic_cast<Sprite*>(target_)) s->setTexture(frames_[size_t(i)]);
+    }
+    void progress(float) override {}
+
+private:
+    std::vector<std::string> frames_;
+    float delay_;
+    int shown_ = -1;
+};
+
+// Runs once when time reaches 0.
+class Instant : public Action {
+public:
+    Instant() : Action(0) {}
+    void start(Node* t) override {
+        Action::start(t);
+        done_ = false;
+    }
+    void seek(double) override {
+        if (done_) return;
+        done_ = true;
+        fire();
+    }
+    virtual void fire() = 0;
+
+private:
+    bool done_ = false;
+};
+
+class Show : public Instant {
+    void fire() override { target_->setVisible(true); }
+};
+class Hide : public Instant {
+    void fire() override { target_->setVisible(false); }
+};
+class RemoveSelf : public Instant {
+    void fire() override { target_->removeFromParent(); }
+};
+class Call : public Instant {
+public:
+    explicit Call(std::function<void()> fn) : fn_(std::move(fn)) {}
+    void fire() override {
+        if (fn_) fn_();
+    }
+
+private:
+    std::function<void()> fn_;
+};
+
+class Sequence : public Action {
+public:
+    explicit Sequence(std::vector<ActionPtr> steps) : Action(total(steps)), steps_(std::move(steps)) {}
+    static double total(const std::vector<ActionPtr>& s) {
+        double t = 0;
+        for (auto& a : s) t += a ? a->duration() : 0;
+        return t;
+    }
+    void start(Node* t) override {
+        Action::start(t);
+        current_ = 0;
+        begin_ = 0;
+        started_ = false;
+    }
+    void seek(double T) override {
+        while (current_ < steps_.size()) {
+            Action* a = steps_[current_].get();
+            if (!a) {
+                ++current_;
+                continue;
+            }
+            if (!started_) {
+                a->start(target_);
+                started_ = true;
+            }
+            double end = begin_ + a->duration();
+            if (T + kEps >= end) {
+                a->seek(a->duration());
+                begin_ = end;
+                ++current_;
+                started_ = false;
+                // A step may have removed the target or replaced its scene: nothing
+                // more runs for it then.
+                if (!target_->isRunning()) return;
+                continue;
+            }
+            a->seek(std::max(0.0, T - begin_));
+            break;
+        }
+    }
+
+private:
+    std::vector<ActionPtr> steps_;
+    size_t current_ = 0;
+    double begin_ = 0;
+    bool started_ = false;
+};
+
+class Spawn : public Action {
+public:
+    explicit Spawn(std::vector<ActionPtr> all) : Action(longest(all)), all_(std::move(all)) {}
+    static double longest(const std::vector<ActionPtr>& s) {
+        double t = 0;
+        for (auto& a : s) t = std::max(t, a ? a->duration() : 0.0);
+        return t;
+    }
+    void start(Node* t) override {
+        Action::start(t);
+        for (auto& a : all_)
+            if (a) a->start(t);
+        done_.assign(all_.size(), false);
+    }
+    void seek(double T) override {
+        for (size_t i = 0; i < all_.size(); ++i) {
+            if (!all_[i] || done_[i]) continue;
+            double d = all_[i]->duration();
+            if (T + kEps >= d) {
+                all_[i]->seek(d);
+                done_[i] = true;
+            } else {
+                all_[i]->seek(T);
+            }
+            if (!target_->isRunning()) return;
+        }
+    }
+
+private:
+    std::vector<ActionPtr> all_;
+    std::vector<bool> done_;
+};
+
+class Repeat : public Action {
+public:
+    Repeat(ActionPtr inner, double times)
+        : Action(inner ? inner->duration() * times : 0), inner_(std::move(inner)), times_(times) {}
+    void start(Node* t) override {
+        Action::start(t);
+        cycle_ = 0;
+        if (inner_) inner_->start(t);
+    }
+    void seek(double T) override {
+        if (!inner_) return;
+        double d = inner_->duration();
+        if (d <= 0) {
+            // Nothing to wait for: one cycle per frame keeps a zero-length loop from hanging.
+            if (cycle_ < times_) {
+                inner_->seek(0);
+                ++cycle_;
+                if (cycle_ < times_) inner_->start(target_);
+            }
+            return;
+        }
+        while (cycle_ < times_) {
+            double cycleEnd = (cycle_ + 1) * d;
+            if (T + kEps >= cycleEnd) {
+                inner_->seek(d);
+                cycle_ += 1;
+                if (!target_->isRunning()) return;
+                if (cycle_ < times_) inner_->start(target_);
+                continue;
+            }
+            inner_->seek(std::max(0.0, T - cycle_ * d));
+            break;
+        }
+    }
+
+private:
+    ActionPtr inner_;
+    double times_;
+    double cycle_ = 0;
+};
+
+class Ease : public Action {
+public:
+    Ease(ActionPtr inner, float (*curve)(float))
+        : Action(inner ? inner->duration() : 0), inner_(std::move(inner)), curve_(curve) {}
+    void start(Node* t) override {
+        Action::start(t);
+        if (inner_) inner_->start(t);
+    }
+    void seek(double T) override {
+        if (!inner_) return;
+        double d = duration_;
+        if (d <= 0) {
+            inner_->seek(0);
+            return;
+        }
+        float p = static_cast<float>(std::clamp(T / d, 0.0, 1.0));
+        // Inner actions interpolate beyond their end points for overshooting curves.
+        float e = p >= 1 ? 1.0f : curve_(p);
+        if (auto* iv = dynamic_cast<Interval*>(inner_.get())) iv->progress(e);
+        else inner_->seek(std::clamp(double(e), 0.0, 1.0) * d);
+    }
+
+private:
+    ActionPtr inner_;
+    float (*curve_)(float);
+};
+
+}  // namespace
+
+float easeBackOutCurve(float t) {
+    const float s = 1.70158f;
+    t -= 1;
+    return t * t * ((s + 1) * t + s) + 1;
+}
+
+float easeBackInOutCurve(float t) {
+    const float s = 1.70158f * 1.525f;
+    t *= 2;
+    if (t < 1) return (t * t * ((s + 1) * t - s)) / 2;
+    t -= 2;
+    return (t * t * ((s + 1) * t + s)) / 2 + 1;
+}
+
+ActionPtr moveTo(float s, Vec2 to) { return std::make_unique<MoveTo>(s, to, false); }
+ActionPtr moveBy(float s, Vec2 d) { return std::make_unique<MoveTo>(s, d, true); }
+ActionPtr scaleTo(float s, float k) { return std::make_unique<ScaleTo>(s, k, k); }
+ActionPtr scaleTo(float s, float sx, float sy) { return std::make_unique<ScaleTo>(s, sx, sy); }
+ActionPtr rotateTo(float s, float deg) { return std::make_unique<RotateTo>(s, deg, false); }
+ActionPtr rotateBy(float s, float deg) { return std::make_unique<RotateTo>(s, deg, true); }
+ActionPtr jumpTo(float s, Vec2 to, float h, int n) { return std::make_unique<JumpBy>(s, to, h, n, true); }
+ActionPtr jumpBy(float s, Vec2 d, float h, int n) { return std::make_unique<JumpBy>(s, d, h, n, false); }
+ActionPtr fadeTo(float s, int o) { return std::make_unique<FadeTo>(s, o); }
+ActionPtr delay(float s) { return std::make_unique<Delay>(s); }
+ActionPtr animate(std::vector<std::string> frames, float d) {
+    return std::make_unique<Animate>(std::move(frames), d);
+}
+ActionPtr show() { return std::make_unique<Show>(); }
+ActionPtr hide() { return std::make_unique<Hide>(); }
+ActionPtr removeSelf() { return std::make_unique<RemoveSelf>(); }
+ActionPtr call(std::function<void()> fn) { return std::make_unique<Call>(std::move(fn)); }
+ActionPtr sequence(std::vector<ActionPtr> steps) { return std::make_unique<Sequence>(std::move(steps)); }
+ActionPtr spawn(std::vector<ActionPtr> all) { return std::make_unique<Spawn>(std::move(all)); }
+ActionPtr repeat(ActionPtr a, std::uint32_t times) { return std::make_unique<Repeat>(std::move(a), double(times)); }
+ActionPtr repeatForever(ActionPtr a) { return std::make_unique<Repeat>(std::move(a), kForever); }
+ActionPtr easeBackOut(ActionPtr a) { return std::make_unique<Ease>(std::move(a), easeBackOutCurve); }
+ActionPtr easeBackInOut(ActionPtr a) { return std::make_unique<Ease>(std::move(a), easeBackInOutCurve); }
+
+}  // namespace fw

@@ -1,0 +1,167 @@
+// Program entry: command line, engine set-up, and the window or replay run.
+#include "app.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "backend.h"
+#include "engine.h"
+#include "replay.h"
+
+#ifndef FW_DEFAULT_ASSETS
+#define FW_DEFAULT_ASSETS "assets"
+#endif
+
+namespace fw {
+
+static SurfaceAttrs g_attrs;
+void Application::setSurfaceAttrs(const SurfaceAttrs& a) { g_attrs = a; }
+SurfaceAttrs Application::surfaceAttrs() { return g_attrs; }
+
+namespace {
+
+const char* kUsage =
+    "usage: frostwick [--headless --script FILE] [--screen WxH] [--seed N] [--assets DIR]\n"
+    "  --headless      run on a virtual clock without window or sound (needs --script)\n"
+    "  --script FILE   replay script: wait, down, move, up, tap, drag, back, background,\n"
+    "                  foreground, shot FILE.png, dump FILE.json\n"
+    "  --screen WxH    screen size in pixels (default 768x1024)\n"
+    "  --seed N        random seed (default 1)\n"
+    "  --assets DIR    folder with the game's pictures and sounds\n";
+
+bool isDir(const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Next to the binary first, then the source tree it was built from.
+std::string defaultAssets() {
+    if (const char* env = std::getenv("FROSTWICK_ASSETS"); env && *env) return env;
+    char exe[PATH_MAX] = {0};
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        std::string dir(exe, size_t(n));
+        dir = dir.substr(0, dir.rfind('/'));
+        if (isDir(dir + "/assets")) return dir + "/assets";
+    }
+    return FW_DEFAULT_ASSETS;
+}
+
+bool parseScreen(const char* s, Size& out) {
+    int w = 0, h = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(s, "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X')) return false;
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
+    out = Size(float(w), float(h));
+    return true;
+}
+
+}  // namespace
+
+int runMain(int argc, char** argv, const AppFactory& makeApp) {
+    EngineConfig cfg;
+    cfg.assetDir = defaultAssets();
+    bool headless = false;
+    std::string script;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "frostwick: %s needs %s\n%s", a.c_str(), what, kUsage);
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (a == "--headless") {
+            headless = true;
+        } else if (a == "--screen") {
+            const char* v = value("WxH");
+            if (!v) return 2;
+            if (!parseScreen(v, cfg.screen)) {
+                std::fprintf(stderr, "frostwick: bad screen size '%s' (want WxH, e.g. 768x1024)\n", v);
+                return 2;
+            }
+        } else if (a == "--seed") {
+            const char* v = value("a number");
+            if (!v) return 2;
+            char* end = nullptr;
+            unsigned long s = std::strtoul(v, &end, 10);
+            if (!end || *end || s > 0xffffffffUL) {
+                std::fprintf(stderr, "frostwick: bad seed '%s'\n", v);
+                return 2;
+            }
+            cfg.seed = std::uint32_t(s);
+        } else if (a == "--assets") {
+            const char* v = value("a folder");
+            if (!v) return 2;
+            cfg.assetDir = v;
+        } else if (a == "--script") {
+            const char* v = value("a file");
+            if (!v) return 2;
+            script = v;
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else {
+            std::fprintf(stderr, "frostwick: unknown option '%s'\n%s", a.c_str(), kUsage);
+            return 2;
+        }
+    }
+    if (!isDir(cfg.assetDir)) std::fprintf(stderr, "frostwick: asset folder '%s' not found\n", cfg.assetDir.c_str());
+
+    std::vector<ReplayCommand> commands;
+    if (headless) {
+        if (script.empty()) {
+            std::fprintf(stderr, "frostwick: --headless needs --script FILE\n%s", kUsage);
+            return 2;
+        }
+        std::ifstream in(script);
+        if (!in) {
+            std::fprintf(stderr, "frostwick: cannot read script '%s'\n", script.c_str());
+            return 2;
+        }
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string error;
+        if (!parseReplayScript(ss.str(), commands, error)) {
+            std::fprintf(stderr, "frostwick: %s: %s\n", script.c_str(), error.c_str());
+            return 2;
+        }
+    } else {
+        cfg.echoLog = true;
+    }
+
+    Engine engine(cfg, headless ? nullptr : makeMixerAudio());
+    engine.director().setOpenGLView(std::make_unique<View>(cfg.windowName, cfg.screen));
+    std::unique_ptr<Application> app = makeApp();
+    if (!app) return 1;
+    app->initGLContextAttrs();
+    if (!app->applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "frostwick: the game failed to start\n");
+        return 1;
+    }
+    int rc = 0;
+    if (headless) {
+        ReplayDriver driver(engine, *app);
+        std::string error;
+        if (!driver.run(commands, error)) {
+            std::fprintf(stderr, "frostwick: %s: %s\n", script.c_str(), error.c_str());
+            rc = 1;
+        }
+    } else {
+        rc = runWindow(engine, *app);
+    }
+    engine.director().shutdown();
+    app.reset();
+    return rc;
+}
+
+}  // namespace fw

@@ -1,0 +1,85 @@
+// Audio: background music and sound effects by file name, with the volumes.
+// Every request is recorded (for the replay dump); a backend plays them.
+// The empty name plays nothing and reports nothing; a missing file is logged
+// once and stays silent; without a device the game simply runs silent.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fw {
+
+// What actually makes sound. The null backend is silent.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual void playMusic(const std::string& path, bool loop) { (void)path; (void)loop; }
+    virtual void setMusicVolume(float v) { (void)v; }
+    // Returns a channel handle, or -1 when nothing could be played.
+    virtual int playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
+        (void)path; (void)loop; (void)pitch; (void)pan; (void)gain;
+        return -1;
+    }
+    virtual void stopEffect(int handle) { (void)handle; }
+    virtual void stopAllEffects() {}
+    virtual void setEffectVolume(float v) { (void)v; }
+    virtual void pauseAll() {}
+    virtual void resumeAll() {}
+};
+
+struct SoundRecord {
+    double t;
+    std::string name;
+    bool loop;
+    float pitch, pan, gain;
+};
+
+struct MusicState {
+    std::string name;
+    bool loop = false;
+    float volume = 1.0f;
+};
+
+class Audio {
+public:
+    Audio(std::string assetDir, std::unique_ptr<AudioBackend> backend);
+    ~Audio();
+
+    void playBackgroundMusic(const std::string& file, bool loop = true);
+    void setBackgroundMusicVolume(float v);
+    float getBackgroundMusicVolume() const { return music_.volume; }
+
+    // Returns an id for stopEffect (0 for none).
+    unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
+                        float pan = 0.0f, float gain = 1.0f);
+    void stopEffect(unsigned id);
+    void stopAllEffects();
+    void setEffectsVolume(float v);
+    float getEffectsVolume() const { return effectVolume_; }
+
+    const std::vector<SoundRecord>& sounds() const { return sounds_; }
+    const MusicState& music() const { return music_; }
+    // Names of looped effects started and not stopped yet.
+    std::vector<std::string> loopingEffects() const;
+
+    void setBackend(std::unique_ptr<AudioBackend> b);
+    AudioBackend& backend() { return *backend_; }
+
+private:
+    bool available(const std::string& file);
+
+    std::string dir_;
+    std::unique_ptr<AudioBackend> backend_;
+    std::vector<SoundRecord> sounds_;
+    MusicState music_;
+    float effectVolume_ = 1.0f;
+    unsigned nextId_ = 1;
+    struct Playing { std::string name; int handle; };
+    std::map<unsigned, Playing> looping_;
+    std::map<std::string, bool> known_;
+};
+
+}  // namespace fw

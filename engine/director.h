@@ -1,0 +1,91 @@
+// The director runs one scene at a time and replaces it, at once or with a fade
+// through black. It also owns the view: the screen's frame size in pixels and the
+// logical design size fitted onto it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "geom.h"
+
+namespace fw {
+
+class Scene;
+class Node;
+struct DrawList;
+
+enum class FitPolicy { ExactFit };
+
+class View {
+public:
+    View(std::string name, Size frame) : name_(std::move(name)), frame_(frame) {}
+    const std::string& name() const { return name_; }
+    Size getFrameSize() const { return frame_; }
+    void setFrameSize(Size s) { frame_ = s; }
+    // Logical size stretched onto the frame, both axes independently.
+    void setDesignResolutionSize(float w, float h, FitPolicy policy);
+    bool hasDesignSize() const { return hasDesign_; }
+    Size getDesignResolutionSize() const { return hasDesign_ ? design_ : frame_; }
+    // Frame pixel (origin top-left) to logical point (origin bottom-left), and back.
+    Vec2 frameToLogical(Vec2 px) const;
+    Vec2 logicalToFrame(Vec2 p) const;
+
+private:
+    std::string name_;
+    Size frame_;
+    Size design_;
+    bool hasDesign_ = false;
+};
+
+class Director {
+public:
+    Director();
+    ~Director();
+
+    void runWithScene(std::shared_ptr<Scene> scene);
+    void replaceScene(std::shared_ptr<Scene> scene);
+    // The old scene fades to black over the first half, the new one appears over the second.
+    void replaceSceneFade(std::shared_ptr<Scene> scene, float seconds);
+    Scene* getRunningScene() const { return running_.get(); }
+    bool isInTransition() const { return outgoing_ != nullptr || fadeTotal_ > 0; }
+
+    View* getOpenGLView() const { return view_.get(); }
+    void setOpenGLView(std::unique_ptr<View> v) { view_ = std::move(v); }
+    // Logical window size (the frame size until a design size is set).
+    Size getWinSize() const;
+    // A touch's view point (origin top-left) to drawing coordinates (origin bottom-left).
+    Vec2 convertToGL(Vec2 viewPoint) const;
+
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double getAnimationInterval() const { return interval_; }
+    void setDisplayStats(bool on) { stats_ = on; }
+    bool isDisplayStats() const { return stats_; }
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    void end() { ended_ = true; }
+    bool hasEnded() const { return ended_; }
+
+    // Releases every scene; nothing runs afterwards.
+    void shutdown();
+    // One frame of scene bookkeeping (transition progress); the engine calls it after the scheduler.
+    void tick(double dt);
+    // Builds the frame as the player sees it.
+    void buildDrawList(DrawList& out) const;
+
+private:
+    void setRunning(std::shared_ptr<Scene> scene);
+    void finishTransition();
+
+    std::unique_ptr<View> view_;
+    std::shared_ptr<Scene> running_;
+    std::shared_ptr<Scene> outgoing_;  // frozen, drawn during the first half of a fade
+    float fadeTotal_ = 0, fadeElapsed_ = 0;
+    std::shared_ptr<Scene> graveyard_;  // released at the next tick, never mid call-back
+    double interval_ = 1.0 / 60.0;
+    bool stats_ = false;
+    bool animating_ = true;
+    bool ended_ = false;
+};
+
+}  // namespace fw

@@ -1,0 +1,44 @@
+// The engine context and its frame step.
+#include "engine.h"
+
+#include <cmath>
+
+namespace fw {
+
+static Engine* g_current = nullptr;
+
+Engine::Engine(const EngineConfig& cfg, std::unique_ptr<AudioBackend> audio, std::unique_ptr<Services> services)
+    : cfg_(cfg),
+      previous_(g_current),
+      random_(cfg.seed),
+      textures_(cfg.assetDir),
+      audio_(cfg.assetDir, std::move(audio)),
+      services_(services ? std::move(services) : std::make_unique<Services>()) {
+    log_.setEcho(cfg.echoLog);
+    g_current = this;
+}
+
+Engine::~Engine() {
+    // Scenes go first, while the engine they may call into still exists.
+    director_.shutdown();
+    g_current = previous_;
+}
+
+Engine& Engine::get() { return *g_current; }
+bool Engine::exists() { return g_current != nullptr; }
+
+void Engine::step(double dt) {
+    // Rounded to the nanosecond so that frame times read as 0.5, not 0.49999999999999994.
+    time_ = std::round((time_ + dt) * 1e9) / 1e9;
+    ++frame_;
+    if (!director_.isAnimating()) return;
+    director_.tick(dt);
+    scheduler_.tick(dt);
+}
+
+void Engine::advance(double seconds) {
+    long frames = std::lround(seconds / kFrame);
+    for (long i = 0; i < frames; ++i) step(kFrame);
+}
+
+}  // namespace fw

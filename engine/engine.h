@@ -1,0 +1,83 @@
+// The engine context: one per process (tests make one per test). It owns the
+// director, scheduler, dispatcher, audio, textures, services, log and random
+// source, and advances them frame by frame on a clock it is given.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "audio.h"
+#include "director.h"
+#include "events.h"
+#include "log.h"
+#include "scheduler.h"
+#include "services.h"
+#include "texture.h"
+
+namespace fw {
+
+struct EngineConfig {
+    std::string assetDir = "assets";
+    std::uint32_t seed = 1;
+    Size screen{768, 1024};  // frame size in pixels
+    bool echoLog = false;
+    std::string windowName = "Frostwick";
+};
+
+class Engine {
+public:
+    explicit Engine(const EngineConfig& cfg, std::unique_ptr<AudioBackend> audio = nullptr,
+                    std::unique_ptr<Services> services = nullptr);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine made most recently and still alive.
+    static Engine& get();
+    static bool exists();
+
+    // One frame of dt seconds: the clock moves on; while animating, the scheduler
+    // and director tick.
+    void step(double dt);
+    // Advances by whole frames of 1/60 s (rounded to the nearest frame).
+    void advance(double seconds);
+    double time() const { return time_; }
+    std::uint64_t frame() const { return frame_; }
+
+    Director& director() { return director_; }
+    Scheduler& scheduler() { return scheduler_; }
+    EventDispatcher& events() { return events_; }
+    Audio& audio() { return audio_; }
+    TextureCache& textures() { return textures_; }
+    Services& services() { return *services_; }
+    Log& logger() { return log_; }
+    Random& random() { return random_; }
+    const EngineConfig& config() const { return cfg_; }
+    std::uint64_t nextSerial() { return ++serial_; }
+
+    static constexpr double kFrame = 1.0 / 60.0;
+
+private:
+    EngineConfig cfg_;
+    Engine* previous_;
+    double time_ = 0;
+    std::uint64_t frame_ = 0;
+    std::uint64_t serial_ = 0;
+    Log log_;
+    Random random_;
+    TextureCache textures_;
+    Audio audio_;
+    std::unique_ptr<Services> services_;
+    Scheduler scheduler_;
+    EventDispatcher events_;
+    Director director_;
+};
+
+inline Director& director() { return Engine::get().director(); }
+inline EventDispatcher& events() { return Engine::get().events(); }
+inline Audio& audio() { return Engine::get().audio(); }
+inline TextureCache& textures() { return Engine::get().textures(); }
+inline Services& services() { return Engine::get().services(); }
+
+}  // namespace fw

@@ -1,0 +1,153 @@
+// The event dispatcher: touches and keys to listeners of running nodes.
+#include "events.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine.h"
+#include "node.h"
+
+namespace fw {
+
+Vec2 Touch::getLocationInView() const {
+    Size win = Engine::get().director().getWinSize();
+    return {location.x, win.height - location.y};
+}
+
+void EventDispatcher::addListenerWithSceneGraphPriority(std::shared_ptr<TouchListener> l, Node* node) {
+    if (!l || !node) return;
+    touch_.push_back({node->weak_from_this(), std::move(l)});
+}
+
+void EventDispatcher::addListenerWithSceneGraphPriority(std::shared_ptr<KeyListener> l, Node* node) {
+    if (!l || !node) return;
+    keys_.push_back({node->weak_from_this(), std::move(l)});
+}
+
+void EventDispatcher::removeListener(const std::shared_ptr<TouchListener>& l) {
+    touch_.erase(std::remove_if(touch_.begin(), touch_.end(), [&](auto& e) { return e.listener == l; }),
+                 touch_.end());
+}
+
+void EventDispatcher::removeListener(const std::shared_ptr<KeyListener>& l) {
+    keys_.erase(std::remove_if(keys_.begin(), keys_.end(), [&](auto& e) { return e.listener == l; }),
+                keys_.end());
+}
+
+void EventDispatcher::prune() {
+    touch_.erase(std::remove_if(touch_.begin(), touch_.end(), [](auto& e) { return e.node.expired(); }),
+                 touch_.end());
+    keys_.erase(std::remove_if(keys_.begin(), keys_.end(), [](auto& e) { return e.node.expired(); }),
+                keys_.end());
+}
+
+// Position of every node of the running scene in drawing order.
+static void drawOrder(Node* n, std::map<const Node*, int>& order, int& next) {
+    auto kids = n->sortedChildren();
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) drawOrder(kids[i], order, next);
+    order[n] = next++;
+    for (; i < kids.size(); ++i) drawOrder(kids[i], order, next);
+}
+
+template <class L>
+struct Target {
+    std::weak_ptr<Node> node;
+    std::shared_ptr<L> l;
+    // A call-back may have removed the node or replaced the scene since the list was made.
+    bool live() const {
+        auto n = node.lock();
+        return n && n->isRunning();
+    }
+};
+
+template <class L, class E>
+static std::vector<Target<L>> targetsOf(const std::vector<E>& entries) {
+    std::map<const Node*, int> order;
+    int next = 0;
+    if (Node* root = Engine::get().director().getRunningScene()) drawOrder(root, order, next);
+    std::vector<std::pair<int, Target<L>>> live;
+    for (auto& e : entries) {
+        auto node = e.node.lock();
+        if (!node || !node->isRunning()) continue;
+        auto it = order.find(node.get());
+        if (it == order.end()) continue;
+        live.push_back({it->second, Target<L>{e.node, e.listener}});
+    }
+    // Topmost first; listeners of one node in the order they were added.
+    std::stable_sort(live.begin(), live.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    std::vector<Target<L>> out;
+    for (auto& p : live) out.push_back(p.second);
+    return out;
+}
+
+
+void EventDispatcher::touchDown(int id, Vec2 p) {
+    // A new touch with the id of one we never saw end replaces it.
+    for (auto& e : touch_)
+        if (e.listener->claimed == id) e.listener->claimed = -1;
+    if (!enabled_) return;
+    prune();
+    Touch t{id, p};
+    for (auto& tg : targetsOf<TouchListener>(touch_)) {
+        auto& l = tg.l;
+        if (!enabled_) break;
+        if (!tg.live()) continue;
+        if (l->claimed != -1 || !l->onTouchBegan) continue;
+        if (l->onTouchBegan(&t, nullptr)) {
+            l->claimed = id;
+            if (l->swallowTouches) break;
+        }
+    }
+}
+
+void EventDispatcher::touchMove(int id, Vec2 p) {
+    if (!enabled_) return;
+    Touch t{id, p};
+    for (auto& tg : targetsOf<TouchListener>(touch_)) {
+        auto& l = tg.l;
+        if (!enabled_) break;
+        if (!tg.live()) continue;
+        if (l->claimed == id && l->onTouchMoved) l->onTouchMoved(&t, nullptr);
+    }
+}
+
+void EventDispatcher::touchUp(int id, Vec2 p) {
+    std::vector<std::shared_ptr<TouchListener>> holders;
+    for (auto& e : touch_)
+        if (e.listener->claimed == id) {
+            e.listener->claimed = -1;
+            holders.push_back(e.listener);
+        }
+    if (!enabled_) return;
+    Touch t{id, p};
+    for (auto& tg : targetsOf<TouchListener>(touch_)) {
+        auto& l = tg.l;
+        if (!enabled_) break;
+        if (!tg.live()) continue;
+        if (std::find(holders.begin(), holders.end(), l) == holders.end()) continue;
+        if (l->onTouchEnded) l->onTouchEnded(&t, nullptr);
+    }
+}
+
+void EventDispatcher::keyPressed(int code) {
+    if (!enabled_) return;
+    for (auto& tg : targetsOf<KeyListener>(keys_)) {
+        auto& l = tg.l;
+        if (!enabled_) break;
+        if (!tg.live()) continue;
+        if (l->onKeyPressed) l->onKeyPressed(code, nullptr);
+    }
+}
+
+void EventDispatcher::keyReleased(int code) {
+    if (!enabled_) return;
+    for (auto& tg : targetsOf<KeyListener>(keys_)) {
+        auto& l = tg.l;
+        if (!enabled_) break;
+        if (!tg.live()) continue;
+        if (l->onKeyReleased) l->onKeyReleased(code, nullptr);
+    }
+}
+
+}  // namespace fw

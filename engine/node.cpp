@@ -1,0 +1,273 @@
+// Scene graph nodes, layers, scenes and sprites.
+#include "node.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <typeinfo>
+
+#include "action.h"
+#include "engine.h"
+#include "render.h"
+#include "scheduler.h"
+
+namespace fw {
+
+// ---------------------------------------------------------------- Node
+
+std::shared_ptr<Node> Node::create() { return makeNode<Node>(); }
+
+Node::Node() = default;
+
+Node::~Node() {
+    for (auto& c : children_) c->parent_ = nullptr;
+}
+
+void Node::setOpacity(int o) { opacity_ = std::clamp(o, 0, 255); }
+
+void Node::addChild(std::shared_ptr<Node> child, int z) {
+    if (!child || child.get() == this) return;
+    if (child->parent_) {
+        fw::log("Node: '%s' already has a parent; not added again", child->name_.c_str());
+        return;
+    }
+    child->parent_ = this;
+    child->z_ = z;
+    child->arrival_ = Engine::exists() ? Engine::get().nextSerial() : 0;
+    children_.push_back(child);
+    childrenDirty_ = true;
+    if (running_) child->onEnter();
+}
+
+void Node::setLocalZOrder(int z) {
+    z_ = z;
+    if (parent_) parent_->childrenDirty_ = true;
+}
+
+void Node::removeFromParent() {
+    if (parent_) parent_->removeChild(this);
+}
+
+void Node::removeChild(Node* child) {
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [child](const std::shared_ptr<Node>& c) { return c.get() == child; });
+    if (it == children_.end()) return;
+    std::shared_ptr<Node> keep = *it;  // lives until this function returns
+    if (keep->running_) keep->onExit();
+    keep->parent_ = nullptr;
+    children_.erase(it);
+    childrenDirty_ = true;
+}
+
+void Node::removeAllChildren() {
+    auto old = std::move(children_);
+    children_.clear();
+    childrenDirty_ = true;
+    for (auto& c : old) {
+        if (c->running_) c->onExit();
+        c->parent_ = nullptr;
+    }
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    for (auto& c : children_)
+        if (c->name_ == name) return c.get();
+    return nullptr;
+}
+
+void Node::sortChildrenIfNeeded() const {
+    if (!childrenDirty_ && sorted_.size() == children_.size()) return;
+    sorted_.clear();
+    for (auto& c : children_) sorted_.push_back(c.get());
+    std::stable_sort(sorted_.begin(), sorted_.end(), [](const Node* a, const Node* b) {
+        if (a->z_ != b->z_) return a->z_ < b->z_;
+        return a->arrival_ < b->arrival_;
+    });
+    childrenDirty_ = false;
+}
+
+std::vector<Node*> Node::sortedChildren() const {
+    sortChildrenIfNeeded();
+    return sorted_;
+}
+
+// ---------------------------------------------------------------- transforms
+
+Affine Node::nodeToParentTransform() const {
+    Vec2 ap{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
+    Vec2 pos = position_;
+    if (ignoreAnchor_) pos = pos + ap;
+    float r = degToRad(rotation_);
+    float cs = std::cos(r), sn = std::sin(r);
+    // Clockwise rotation in a y-up frame.
+    Affine t;
+    t.a = cs * scaleX_;
+    t.b = -sn * scaleX_;
+    t.c = sn * scaleY_;
+    t.d = cs * scaleY_;
+    t.tx = pos.x - (t.a * ap.x + t.c * ap.y);
+    t.ty = pos.y - (t.b * ap.x + t.d * ap.y);
+    return t;
+}
+
+Affine Node::nodeToWorldTransform() const {
+    Affine t = nodeToParentTransform();
+    for (const Node* p = parent_; p; p = p->parent_) t = p->nodeToParentTransform() * t;
+    return t;
+}
+
+Affine Node::worldToNodeTransform() const { return nodeToWorldTransform().inverse(); }
+
+Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const { return worldToNodeTransform().apply(worldPoint); }
+
+Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const { return nodeToWorldTransform().apply(nodePoint); }
+
+Rect Node::getBoundingBox() const {
+    return nodeToParentTransform().applyToRect(Rect(0, 0, contentSize_.width, contentSize_.height));
+}
+
+// ---------------------------------------------------------------- actions and timers
+
+Action* Node::runAction(ActionPtr action) {
+    if (!action) return nullptr;
+    auto run = std::make_shared<detail::ActionRun>();
+    run->action = std::move(action);
+    Action* raw = run->action.get();
+    actions_.push_back(run);
+    Engine::get().scheduler().addAction(this, run);
+    return raw;
+}
+
+void Node::stopAllActions() {
+    for (auto& r : actions_) r->finished = true;
+    actions_.clear();
+}
+
+int Node::getNumberOfRunningActions() const {
+    int n = 0;
+    for (auto& r : actions_)
+        if (!r->finished) ++n;
+    return n;
+}
+
+void Node::scheduleOnce(std::function<void()> fn, float delay) {
+    auto run = std::make_shared<detail::TimerRun>();
+    run->fn = std::move(fn);
+    run->delay = delay;
+    timers_.push_back(run);
+    Engine::get().scheduler().addTimer(this, run);
+}
+
+void Node::unscheduleAllCallbacks() {
+    for (auto& t : timers_) t->finished = true;
+    timers_.clear();
+    unscheduleUpdate();
+}
+
+void Node::scheduleUpdate() {
+    if (updateToken_) return;
+    updateToken_ = std::make_shared<int>(0);
+    Engine::get().scheduler().addUpdate(this, updateToken_);
+}
+
+void Node::unscheduleUpdate() { updateToken_.reset(); }
+
+void Node::onEnter() {
+    running_ = true;
+    // Children may be added or removed by a child's onEnter.
+    auto kids = children_;
+    for (auto& c : kids)
+        if (c->parent_ == this && !c->running_) c->onEnter();
+}
+
+void Node::onExit() {
+    running_ = false;
+    auto kids = children_;
+    for (auto& c : kids)
+        if (c->running_) c->onExit();
+}
+
+// ---------------------------------------------------------------- drawing
+
+void Node::visit(DrawList& out, const Affine& parent) {
+    if (!visible_) return;
+    Affine world = parent * nodeToParentTransform();
+    sortChildrenIfNeeded();
+    auto order = sorted_;  // draw may not change the tree, but stay safe
+    size_t i = 0;
+    for (; i < order.size() && order[i]->z_ < 0; ++i) order[i]->visit(out, world);
+    draw(out, world);
+    for (; i < order.size(); ++i) order[i]->visit(out, world);
+}
+
+std::string Node::className() const {
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    char* dem = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string s = (status == 0 && dem) ? dem : mangled;
+    std::free(dem);
+    auto pos = s.rfind("::");
+    if (pos != std::string::npos) s = s.substr(pos + 2);
+    return s;
+}
+
+// ---------------------------------------------------------------- Layer, Scene
+
+std::shared_ptr<Layer> Layer::create() { return makeNode<Layer>(); }
+
+bool Layer::init() {
+    setIgnoreAnchorForPosition(true);
+    setAnchorPoint({0.5f, 0.5f});
+    setContentSize(Engine::exists() ? Engine::get().director().getWinSize() : Size(768, 1024));
+    return true;
+}
+
+void Layer::setKeypadEnabled(bool on) {
+    if (on == (keypad_ != nullptr)) return;
+    if (!on) {
+        Engine::get().events().removeListener(keypad_);
+        keypad_.reset();
+        return;
+    }
+    keypad_ = KeyListener::create();
+    keypad_->onKeyReleased = [this](int code, Event*) { onKeyReleased(code); };
+    Engine::get().events().addListenerWithSceneGraphPriority(keypad_, this);
+}
+
+std::shared_ptr<Scene> Scene::create() { return makeNode<Scene>(); }
+
+bool Scene::init() {
+    setIgnoreAnchorForPosition(true);
+    setAnchorPoint({0.5f, 0.5f});
+    setContentSize(Engine::exists() ? Engine::get().director().getWinSize() : Size(768, 1024));
+    return true;
+}
+
+// ---------------------------------------------------------------- Sprite
+
+std::shared_ptr<Sprite> Sprite::create(const std::string& file) {
+    auto s = makeNode<Sprite>();
+    s->setAnchorPoint({0.5f, 0.5f});
+    s->setTexture(file);
+    return s;
+}
+
+void Sprite::setTexture(const std::string& file) {
+    file_ = file;
+    texture_ = Engine::get().textures().get(file);
+    setContentSize(Size(static_cast<float>(texture_->width), static_cast<float>(texture_->height)));
+}
+
+void Sprite::draw(DrawList& out, const Affine& world) {
+    if (!texture_ || getOpacity() == 0) return;
+    // The picture's pixel rectangle is stretched over the content size.
+    Size cs = getContentSize();
+    Affine fit;
+    fit.a = texture_->width ? cs.width / texture_->width : 0;
+    fit.d = texture_->height ? cs.height / texture_->height : 0;
+    pushPicture(out, *texture_, world * fit, getOpacity());
+}
+
+}  // namespace fw

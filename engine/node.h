@@ -1,0 +1,206 @@
+// Scene graph: Node, Layer, Scene and Sprite.
+//
+// Nodes are shared_ptr-owned by their parent; game code keeps plain pointers as
+// non-owning references. A node "runs" while it is attached to the director's
+// running scene: only running nodes get actions, timers, updates and input.
+// Actions, timers and listeners belong to their node and die with it, so nothing
+// can fire for a node that was removed or destroyed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geom.h"
+
+namespace fw {
+
+class Action;
+class Texture;
+struct DrawList;
+using ActionPtr = std::unique_ptr<Action>;
+
+namespace detail {
+struct ActionRun;
+struct TimerRun;
+}  // namespace detail
+
+class Node : public std::enable_shared_from_this<Node> {
+public:
+    static std::shared_ptr<Node> create();
+    Node();
+    virtual ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    // Called once by create(); a false return makes create() return null.
+    virtual bool init() { return true; }
+
+    // --- transform and look ---
+    void setPosition(Vec2 p) { position_ = p; }
+    void setPosition(float x, float y) { position_ = {x, y}; }
+    Vec2 getPosition() const { return position_; }
+    void setPositionX(float x) { position_.x = x; }
+    void setPositionY(float y) { position_.y = y; }
+    float getPositionX() const { return position_.x; }
+    float getPositionY() const { return position_.y; }
+    void setAnchorPoint(Vec2 a) { anchor_ = a; }
+    Vec2 getAnchorPoint() const { return anchor_; }
+    void setScale(float s) { scaleX_ = scaleY_ = s; }
+    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
+    void setScaleX(float s) { scaleX_ = s; }
+    void setScaleY(float s) { scaleY_ = s; }
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
+    // Degrees; positive turns clockwise on screen.
+    void setRotation(float deg) { rotation_ = deg; }
+    float getRotation() const { return rotation_; }
+    // 0..255, clamped.
+    void setOpacity(int o);
+    int getOpacity() const { return opacity_; }
+    void setVisible(bool v) { visible_ = v; }
+    bool isVisible() const { return visible_; }
+    // When set, the position names the bottom-left corner while scale and rotation
+    // still pivot around the anchor (layers work this way).
+    void setIgnoreAnchorForPosition(bool v) { ignoreAnchor_ = v; }
+    bool isIgnoreAnchorForPosition() const { return ignoreAnchor_; }
+    void setContentSize(Size s) { contentSize_ = s; }
+    Size getContentSize() const { return contentSize_; }
+    void setTag(int t) { tag_ = t; }
+    int getTag() const { return tag_; }
+    void setName(const std::string& n) { name_ = n; }
+    const std::string& getName() const { return name_; }
+
+    // --- children ---
+    // Children draw by z, then by order of adding; negative z draws behind the parent.
+    void addChild(std::shared_ptr<Node> child, int z = 0);
+    template <class T>
+    T* add(std::shared_ptr<T> child, int z = 0) {
+        T* raw = child.get();
+        if (raw) addChild(std::move(child), z);
+        return raw;
+    }
+    void setLocalZOrder(int z);
+    int getLocalZOrder() const { return z_; }
+    void removeFromParent();
+    void removeChild(Node* child);
+    void removeAllChildren();
+    Node* getParent() const { return parent_; }
+    const std::vector<std::shared_ptr<Node>>& getChildren() const { return children_; }
+    Node* getChildByName(const std::string& name) const;
+    // Children in drawing order (z, then order of adding).
+    std::vector<Node*> sortedChildren() const;
+
+    // --- transforms ---
+    Affine nodeToParentTransform() const;
+    Affine nodeToWorldTransform() const;
+    Affine worldToNodeTransform() const;
+    Vec2 convertToNodeSpace(Vec2 worldPoint) const;
+    Vec2 convertToWorldSpace(Vec2 nodePoint) const;
+    // The content rectangle through nodeToParentTransform, axis-aligned, in parent coordinates.
+    Rect getBoundingBox() const;
+
+    // --- actions ---
+    Action* runAction(ActionPtr action);
+    void stopAllActions();
+    int getNumberOfRunningActions() const;
+
+    // --- scheduling ---
+    // One-shot call-back after `delay` seconds of running time.
+    void scheduleOnce(std::function<void()> fn, float delay);
+    void unscheduleAllCallbacks();
+    // Calls update(dt) every frame while running.
+    void scheduleUpdate();
+    void unscheduleUpdate();
+    virtual void update(float dt) { (void)dt; }
+
+    // --- life in the running scene ---
+    bool isRunning() const { return running_; }
+    virtual void onEnter();
+    virtual void onExit();
+
+    // --- drawing ---
+    // Adds this node (and its subtree) to the draw list; `parent` is the parent's world transform.
+    virtual void visit(DrawList& out, const Affine& parent);
+    // Draws this node's own content only.
+    virtual void draw(DrawList& out, const Affine& world) { (void)out; (void)world; }
+    // File name of the picture this node shows, empty for none.
+    virtual std::string pictureName() const { return {}; }
+
+    // Class name as the dump shows it.
+    std::string className() const;
+
+private:
+    friend class Scheduler;
+    friend struct detail::ActionRun;
+    void sortChildrenIfNeeded() const;
+
+    Vec2 position_;
+    Vec2 anchor_{0, 0};
+    float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
+    int opacity_ = 255;
+    bool visible_ = true;
+    bool ignoreAnchor_ = false;
+    Size contentSize_;
+    int tag_ = -1;
+    std::string name_;
+    int z_ = 0;
+    std::uint64_t arrival_ = 0;
+    Node* parent_ = nullptr;
+    std::vector<std::shared_ptr<Node>> children_;
+    mutable bool childrenDirty_ = false;
+    mutable std::vector<Node*> sorted_;
+    bool running_ = false;
+    bool updateScheduled_ = false;
+    std::vector<std::shared_ptr<detail::ActionRun>> actions_;
+    std::vector<std::shared_ptr<detail::TimerRun>> timers_;
+    std::shared_ptr<int> updateToken_;
+};
+
+// A full-window node with anchor (0, 0) that can take back-key input.
+class Layer : public Node {
+public:
+    static std::shared_ptr<Layer> create();
+    bool init() override;
+    // Key input for this layer: while on, onKeyReleased receives released keys.
+    void setKeypadEnabled(bool on);
+    bool isKeypadEnabled() const { return keypad_ != nullptr; }
+    virtual void onKeyReleased(int keyCode) { (void)keyCode; }
+
+private:
+    std::shared_ptr<struct KeyListener> keypad_;
+};
+
+// The root of a tree the director runs.
+class Scene : public Node {
+public:
+    static std::shared_ptr<Scene> create();
+    bool init() override;
+};
+
+// A node that shows one picture, centred on its anchor (0.5, 0.5) by default.
+class Sprite : public Node {
+public:
+    static std::shared_ptr<Sprite> create(const std::string& file);
+    // Changes the picture; the content size becomes the new picture's size.
+    void setTexture(const std::string& file);
+    const std::string& getFile() const { return file_; }
+    std::string pictureName() const override { return file_; }
+    void draw(DrawList& out, const Affine& world) override;
+
+private:
+    std::shared_ptr<Texture> texture_;
+    std::string file_;
+};
+
+// Builds and initialises a node of type T; null when init() fails.
+template <class T, class... Args>
+std::shared_ptr<T> makeNode(Args&&... args) {
+    auto n = std::make_shared<T>(std::forward<Args>(args)...);
+    if (!n->init()) return nullptr;
+    return n;
+}
+
+}  // namespace fw

@@ -1,0 +1,55 @@
+// The draw list: what a frame shows, as textured quads in logical coordinates,
+// plus the black veil of a fade. Backends turn it into pixels.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geom.h"
+
+namespace fw {
+
+class Texture;
+
+enum class Blend : std::uint8_t { Alpha, Additive };
+
+struct Vertex {
+    float x, y;          // logical window coordinates, origin bottom-left
+    float u, v;          // 0..1, v = 0 at the top row of the picture
+    std::uint8_t r, g, b, a;
+};
+
+struct DrawQuad {
+    const Texture* texture;  // never null
+    Blend blend;
+    Vertex v[4];             // bottom-left, bottom-right, top-right, top-left
+};
+
+struct DrawList {
+    Size logical{768, 1024};
+    std::vector<DrawQuad> quads;
+    float veil = 0;  // 0..1 opacity of black drawn over everything (fades)
+    void clear() { quads.clear(); veil = 0; }
+};
+
+// Appends a picture's quad: `world` maps the picture's pixel rectangle (0,0)-(w,h).
+void pushPicture(DrawList& out, const Texture& tex, const struct Affine& world, int opacity,
+                 Blend blend = Blend::Alpha, std::uint8_t r = 255, std::uint8_t g = 255,
+                 std::uint8_t b = 255);
+
+// Draws draw lists into pixels of a given output size (exact fit: both axes stretched).
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual void render(const DrawList& list) = 0;
+    virtual void present() {}
+    // Writes the last rendered frame as PNG; false on failure.
+    virtual bool savePng(const std::string& path) = 0;
+};
+
+// SDL renderer drawing into an RGBA surface of w x h pixels (no window needed).
+std::unique_ptr<Renderer> makeSoftwareRenderer(int w, int h);
+
+}  // namespace fw

@@ -1,0 +1,50 @@
+// The replay driver: a script of timed touches, keys, screenshots and dumps,
+// run headless on the virtual clock.
+//
+//   wait S | down X Y | move X Y | up X Y | tap X Y | drag X1 Y1 X2 Y2 [S]
+//   back | background | foreground | shot FILE.png | dump FILE.json
+//
+// Coordinates are logical window coordinates, origin at the bottom left.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace fw {
+
+class Engine;
+class Application;
+class Renderer;
+
+struct ReplayCommand {
+    enum Op { Wait, Down, Move, Up, Tap, Drag, Back, Background, Foreground, Shot, Dump };
+    Op op;
+    std::vector<double> args;
+    std::string file;
+    int line = 0;
+};
+
+// Parses a whole script; on the first bad line returns false with `error` naming the line.
+bool parseReplayScript(const std::string& text, std::vector<ReplayCommand>& out, std::string& error);
+
+// The engine's state as JSON (see the README for the fields).
+std::string dumpJson(Engine& engine);
+
+class ReplayDriver {
+public:
+    ReplayDriver(Engine& engine, Application& app);
+    ~ReplayDriver();
+    // Runs the commands; false with `error` set when a shot or dump cannot be written.
+    bool run(const std::vector<ReplayCommand>& commands, std::string& error);
+    // Advances virtual time by whole frames.
+    void wait(double seconds);
+    bool shot(const std::string& file);
+
+private:
+    Engine& engine_;
+    Application& app_;
+    Renderer* renderer_ = nullptr;
+    bool background_ = false;
+};
+
+}  // namespace fw
