@@ -1,0 +1,40 @@
+"""assets/MANIFEST.md: every file with its size and the reason for it."""
+import os
+import wave
+
+from .registry import PICTURES, SOUNDS, PLISTS
+
+HEAD = """# Frostwick assets
+
+Made by `tools/assets/generate.py`; do not edit by hand, regenerate instead.
+Sizes are in pixels, which are design units at scale 1 (the window is 768 x 1024).
+Positions are scene coordinates, origin bottom-left, unless said otherwise.
+
+"""
+
+
+def _mp3_seconds(path):
+    """Duration from the frame count in the encoder's info header (CBR)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    i = data.find(b"Info")
+    if i < 0:
+        i = data.find(b"Xing")
+    frames = int.from_bytes(data[i + 8:i + 12], "big")
+    return frames * 1152 / 44100.0
+
+
+def render(asset_dir):
+    out = [HEAD, "## Pictures (%d)\n\n| file | size | why this size |\n|---|---|---|\n" % len(PICTURES)]
+    for n in sorted(PICTURES, key=str.lower):
+        w, h = PICTURES[n]["size"]
+        out.append("| %s | %d x %d | %s |\n" % (n, w, h, PICTURES[n]["why"]))
+    out.append("\n## Sounds (%d), MP3 mono 44.1 kHz\n\n| file | length | what it is |\n|---|---|---|\n" % len(SOUNDS))
+    for n in sorted(SOUNDS, key=str.lower):
+        p = os.path.join(asset_dir, n)
+        length = "%.2f s" % _mp3_seconds(p) if os.path.exists(p) else "?"
+        out.append("| %s | %s | %s |\n" % (n, length, SOUNDS[n]["why"]))
+    out.append("\n## Particle definitions (%d)\n\n| file | what it is |\n|---|---|\n" % len(PLISTS))
+    for n in sorted(PLISTS, key=str.lower):
+        out.append("| %s | %s |\n" % (n, PLISTS[n]["why"]))
+    return "".join(out)
