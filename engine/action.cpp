@@ -8,6 +8,9 @@
 #include "scheduler.h"
 
 namespace fw {
+
+bool Action::live() const { return !stopped_ && target_ && target_->isRunning(); }
+
 namespace {
 
 constexpr double kEps = Scheduler::kEpsilon;
@@ -164,7 +167,7 @@ public:
         done_ = false;
     }
     void seek(double) override {
-        if (done_) return;
+        if (done_ || stopped_) return;
         done_ = true;
         fire();
     }
@@ -227,12 +230,18 @@ public:
                 started_ = false;
                 // A step may have removed the target or replaced its scene: nothing
                 // more runs for it then.
-                if (!target_->isRunning()) return;
+                if (!live()) return;
                 continue;
             }
             a->seek(std::max(0.0, T - begin_));
             break;
         }
+    }
+
+    void stop() override {
+        Action::stop();
+        for (auto& a : steps_)
+            if (a) a->stop();
     }
 
 private:
@@ -266,8 +275,14 @@ public:
             } else {
                 all_[i]->seek(T);
             }
-            if (!target_->isRunning()) return;
+            if (!live()) return;
         }
+    }
+
+    void stop() override {
+        Action::stop();
+        for (auto& a : all_)
+            if (a) a->stop();
     }
 
 private:
@@ -301,13 +316,18 @@ public:
             if (T + kEps >= cycleEnd) {
                 inner_->seek(d);
                 cycle_ += 1;
-                if (!target_->isRunning()) return;
+                if (!live()) return;
                 if (cycle_ < times_) inner_->start(target_);
                 continue;
             }
             inner_->seek(std::max(0.0, T - cycle_ * d));
             break;
         }
+    }
+
+    void stop() override {
+        Action::stop();
+        if (inner_) inner_->stop();
     }
 
 private:
@@ -336,6 +356,11 @@ public:
         float e = p >= 1 ? 1.0f : curve_(p);
         if (auto* iv = dynamic_cast<Interval*>(inner_.get())) iv->progress(e);
         else inner_->seek(std::clamp(double(e), 0.0, 1.0) * d);
+    }
+
+    void stop() override {
+        Action::stop();
+        if (inner_) inner_->stop();
     }
 
 private:

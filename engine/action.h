@@ -31,8 +31,14 @@ public:
     // Moves the action to time T (0 <= T <= duration) since its start.
     virtual void seek(double T) = 0;
     Node* target() const { return target_; }
+    // Marks the action stopped; composites stop their children, so no later step runs.
+    virtual void stop() { stopped_ = true; }
+    bool isStopped() const { return stopped_; }
 
 protected:
+    // True while later steps may still run: not stopped and the target still in the running scene.
+    bool live() const;
+    bool stopped_ = false;
     explicit Action(double duration) : duration_(duration) {}
     Node* target_ = nullptr;
     double duration_;

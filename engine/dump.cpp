@@ -43,7 +43,15 @@ std::string dumpJson(Engine& e) {
     j["time"] = e.time();
     Scene* scene = d.getRunningScene();
     std::string name;
-    if (scene) name = scene->getChildren().empty() ? scene->className() : scene->getChildren().front()->className();
+    // The game's scene object is the first layer under the engine scene.
+    if (scene) {
+        name = scene->className();
+        for (auto& c : scene->getChildren())
+            if (dynamic_cast<Layer*>(c.get())) {
+                name = c->className();
+                break;
+            }
+    }
     j["scene"] = scene ? Json(name) : Json(nullptr);
     j["transition"] = d.isInTransition();
     j["touch_enabled"] = e.events().isEnabled();

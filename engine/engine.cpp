@@ -28,8 +28,10 @@ Engine& Engine::get() { return *g_current; }
 bool Engine::exists() { return g_current != nullptr; }
 
 void Engine::step(double dt) {
-    // Rounded to the nanosecond so that frame times read as 0.5, not 0.49999999999999994.
-    time_ = std::round((time_ + dt) * 1e9) / 1e9;
+    if (dt == kFrame) ++wholeFrames_;
+    else otherTime_ += dt;
+    // Whole frames are counted, not summed, so that times read 0.5 and not 0.49999999999999994.
+    time_ = std::round((double(wholeFrames_) * kFrame + otherTime_) * 1e9) / 1e9;
     ++frame_;
     if (!director_.isAnimating()) return;
     director_.tick(dt);

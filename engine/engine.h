@@ -62,6 +62,8 @@ private:
     EngineConfig cfg_;
     Engine* previous_;
     double time_ = 0;
+    std::uint64_t wholeFrames_ = 0;
+    double otherTime_ = 0;
     std::uint64_t frame_ = 0;
     std::uint64_t serial_ = 0;
     Log log_;

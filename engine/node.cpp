@@ -141,7 +141,10 @@ Action* Node::runAction(ActionPtr action) {
 }
 
 void Node::stopAllActions() {
-    for (auto& r : actions_) r->finished = true;
+    for (auto& r : actions_) {
+        r->finished = true;
+        r->action->stop();
+    }
     actions_.clear();
 }
 

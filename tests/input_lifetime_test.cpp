@@ -1,0 +1,165 @@
+// The dispatcher switch, touch claiming, and the rule that nothing runs for a
+// node or scene that is gone.
+#include "engine/action.h"
+#include "engine_fixture.h"
+
+using namespace fw;
+
+namespace {
+
+class InputLifetimeTest : public fwtest::EngineTest {
+protected:
+    // A layer that counts what reaches it.
+    struct Counter {
+        int began = 0, moved = 0, ended = 0, keys = 0;
+    };
+    std::shared_ptr<TouchListener> listenOn(Node* n, Counter& c, bool claim = true) {
+        auto l = TouchListener::create();
+        l->onTouchBegan = [&c, claim](Touch*, Event*) {
+            ++c.began;
+            return claim;
+        };
+        l->onTouchMoved = [&c](Touch*, Event*) { ++c.moved; };
+        l->onTouchEnded = [&c](Touch*, Event*) { ++c.ended; };
+        engine().events().addListenerWithSceneGraphPriority(l, n);
+        return l;
+    }
+};
+
+struct KeyLayer : Layer {
+    int* keys = nullptr;
+    void onKeyReleased(int code) override {
+        if (code == kKeyBack) ++*keys;
+    }
+};
+
+TEST_F(InputLifetimeTest, SwitchOffHoldsBackTouchesAndKeys) {
+    Counter c;
+    listenOn(scene_.get(), c);
+    auto layer = makeNode<KeyLayer>();
+    layer->keys = &c.keys;
+    scene_->addChild(layer);
+    layer->setKeypadEnabled(true);
+
+    engine().events().setEnabled(false);
+    engine().events().touchDown(0, {1, 1});
+    engine().events().touchUp(0, {1, 1});
+    engine().events().keyReleased(kKeyBack);
+    EXPECT_EQ(c.began + c.ended + c.keys, 0);
+
+    engine().events().setEnabled(true);
+    engine().events().touchDown(0, {1, 1});
+    engine().events().touchMove(0, {2, 2});
+    engine().events().touchUp(0, {2, 2});
+    engine().events().keyReleased(kKeyBack);
+    engine().events().keyReleased(kKeyOther);
+    EXPECT_EQ(c.began, 1);
+    EXPECT_EQ(c.moved, 1);
+    EXPECT_EQ(c.ended, 1);
+    EXPECT_EQ(c.keys, 1);
+
+    layer->setKeypadEnabled(false);
+    engine().events().keyReleased(kKeyBack);
+    EXPECT_EQ(c.keys, 1);
+}
+
+TEST_F(InputLifetimeTest, UnclaimedTouchesGetNoMoveOrEndAndOneTouchAtATime) {
+    Counter declined, claimed;
+    listenOn(scene_.get(), declined, false);
+    listenOn(scene_.get(), claimed, true);
+    engine().events().touchDown(0, {5, 5});
+    engine().events().touchDown(1, {6, 6});  // second finger while the first is held
+    engine().events().touchMove(0, {7, 7});
+    engine().events().touchMove(1, {7, 7});
+    engine().events().touchUp(1, {7, 7});
+    engine().events().touchUp(0, {7, 7});
+    EXPECT_EQ(declined.began, 2);
+    EXPECT_EQ(declined.moved + declined.ended, 0);
+    EXPECT_EQ(claimed.began, 1);
+    EXPECT_EQ(claimed.moved, 1);
+    EXPECT_EQ(claimed.ended, 1);
+}
+
+TEST_F(InputLifetimeTest, TouchThatEndsWhileSwitchedOffDoesNotStickAround) {
+    Counter c;
+    listenOn(scene_.get(), c);
+    engine().events().touchDown(0, {1, 1});
+    engine().events().setEnabled(false);
+    engine().events().touchUp(0, {1, 1});
+    engine().events().setEnabled(true);
+    engine().events().touchDown(1, {1, 1});  // another id: must still be claimable
+    EXPECT_EQ(c.began, 2);
+    EXPECT_EQ(c.ended, 0);
+}
+
+TEST_F(InputLifetimeTest, RemovedNodesRunNothing) {
+    int calls = 0;
+    auto* s = scene_->add(Sprite::create("a.png"));
+    s->runAction(sequence(delay(0.5f), call([&] { ++calls; })));
+    s->scheduleOnce([&] { ++calls; }, 0.5f);
+    Counter c;
+    listenOn(s, c);
+    std::weak_ptr<Node> weak = s->shared_from_this();
+    s->removeFromParent();
+    EXPECT_TRUE(weak.expired());
+    engine().advance(1);
+    engine().events().touchDown(0, {1, 1});
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(c.began, 0);
+}
+
+TEST_F(InputLifetimeTest, DetachedNodeWaitsAndResumesWhenAddedAgain) {
+    int calls = 0;
+    auto keep = Sprite::create("a.png");
+    scene_->addChild(keep);
+    keep->scheduleOnce([&] { ++calls; }, 0.5f);
+    keep->removeFromParent();
+    engine().advance(1);
+    EXPECT_EQ(calls, 0);
+    scene_->addChild(keep);
+    engine().advance(0.5);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(InputLifetimeTest, SceneReplacedFromItsOwnCallbackRunsNothingMore) {
+    int after = 0, pending = 0, touches = 0;
+    auto* s = scene_->add(Sprite::create("a.png"));
+    s->runAction(sequence(delay(0.5f), call([] { director().replaceSceneFade(Scene::create(), 1.0f); }),
+                          call([&] { ++after; }), delay(0.1f), call([&] { ++after; })));
+    s->scheduleOnce([&] { ++pending; }, 0.6f);
+    scene_->scheduleOnce([&] { ++pending; }, 3.0f);
+    auto l = TouchListener::create();
+    l->onTouchBegan = [&](Touch*, Event*) { return ++touches, true; };
+    engine().events().addListenerWithSceneGraphPriority(l, scene_.get());
+
+    std::weak_ptr<Scene> old = scene_;
+    scene_.reset();
+    engine().advance(0.55);
+    engine().events().touchDown(0, {1, 1});  // during the fade
+    engine().advance(5);
+    engine().events().touchDown(1, {1, 1});
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(pending, 0);
+    EXPECT_EQ(touches, 0);
+    EXPECT_TRUE(old.expired());
+}
+
+TEST_F(InputLifetimeTest, TouchHandlerThatReplacesTheSceneStopsDispatch) {
+    int second = 0;
+    auto* a = scene_->add(Sprite::create("a.png"), 2);
+    auto* b = scene_->add(Sprite::create("a.png"), 1);
+    auto la = TouchListener::create();
+    la->onTouchBegan = [](Touch*, Event*) {
+        director().replaceScene(Scene::create());
+        return true;
+    };
+    auto lb = TouchListener::create();
+    lb->onTouchBegan = [&](Touch*, Event*) { return ++second, true; };
+    engine().events().addListenerWithSceneGraphPriority(la, a);  // topmost: hears first
+    engine().events().addListenerWithSceneGraphPriority(lb, b);
+    engine().events().touchDown(0, {0, 0});
+    EXPECT_EQ(second, 0);
+    engine().advance(0.1);  // the old scene is released without trouble
+}
+
+}  // namespace

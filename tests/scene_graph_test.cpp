@@ -1,0 +1,137 @@
+// Transforms, bounding boxes, drawing order and the director's scene changes.
+#include "engine/action.h"
+#include "engine/render.h"
+#include "engine_fixture.h"
+
+using namespace fw;
+
+namespace {
+
+class SceneGraphTest : public fwtest::EngineTest {};
+
+void expectRect(const Rect& r, float x, float y, float w, float h) {
+    EXPECT_NEAR(r.minX(), x, 1e-3);
+    EXPECT_NEAR(r.minY(), y, 1e-3);
+    EXPECT_NEAR(r.size.width, w, 1e-3);
+    EXPECT_NEAR(r.size.height, h, 1e-3);
+}
+
+TEST_F(SceneGraphTest, BoundingBoxesOfMirroredRotatedAndScaledSprites) {
+    auto* s = scene_->add(Sprite::create("a.png"));  // 100 x 50, anchor centre
+    s->setPosition(200, 300);
+    expectRect(s->getBoundingBox(), 150, 275, 100, 50);
+    s->setScale(-1, 1);  // mirrored: same box
+    expectRect(s->getBoundingBox(), 150, 275, 100, 50);
+    s->setScale(1, 1);
+    s->setRotation(90);  // quarter turn: width and height swap
+    expectRect(s->getBoundingBox(), 175, 250, 50, 100);
+    s->setRotation(0);
+    s->setScale(2, 0.5f);
+    s->setAnchorPoint({0, 0});
+    expectRect(s->getBoundingBox(), 200, 300, 200, 25);
+}
+
+TEST_F(SceneGraphTest, PositiveRotationTurnsClockwise) {
+    auto* s = scene_->add(Sprite::create("a.png"));
+    s->setPosition(0, 0);
+    s->setRotation(90);
+    // The right-hand end of the picture (local x = 100, mid height) ends up below the centre.
+    Vec2 p = s->convertToWorldSpace({100, 25});
+    EXPECT_NEAR(p.x, 0, 1e-3);
+    EXPECT_NEAR(p.y, -50, 1e-3);
+}
+
+TEST_F(SceneGraphTest, NestedConversionsRoundTrip) {
+    auto* layer = scene_->add(Layer::create());
+    layer->setPosition(0, 113);
+    layer->setScaleY(0.78f);
+    auto* s = layer->add(Sprite::create("b.png"));
+    s->setPosition(384, 512);
+    s->setScale(-2, 1);
+    s->setRotation(30);
+    // A layer pivots around its centre, so its middle only moves up.
+    Vec2 mid = layer->convertToWorldSpace({384, 512});
+    EXPECT_NEAR(mid.x, 384, 1e-3);
+    EXPECT_NEAR(mid.y, 512 + 113, 1e-3);
+    Vec2 bottom = layer->convertToWorldSpace({0, 0});
+    EXPECT_NEAR(bottom.y, 512 - 512 * 0.78f + 113, 1e-3);
+
+    for (Vec2 p : {Vec2(0, 0), Vec2(10, 40), Vec2(-7, 3)}) {
+        Vec2 back = s->convertToNodeSpace(s->convertToWorldSpace(p));
+        EXPECT_NEAR(back.x, p.x, 1e-3);
+        EXPECT_NEAR(back.y, p.y, 1e-3);
+    }
+    // Hit tests in the layer's space agree with the sprite's box there.
+    Vec2 touchInLayer = layer->convertToNodeSpace(s->convertToWorldSpace({10, 20}));
+    EXPECT_TRUE(s->getBoundingBox().containsPoint(touchInLayer));
+}
+
+TEST_F(SceneGraphTest, RectTests) {
+    Rect r(10, 10, 20, 20);
+    EXPECT_TRUE(r.containsPoint({10, 10}));
+    EXPECT_TRUE(r.containsPoint({30, 30}));
+    EXPECT_FALSE(r.containsPoint({30.01f, 20}));
+    EXPECT_TRUE(r.intersectsRect(Rect(30, 30, 5, 5)));
+    EXPECT_FALSE(r.intersectsRect(Rect(31, 0, 5, 50)));
+    EXPECT_TRUE(r.intersectsRect(Rect(0, 0, 100, 100)));
+}
+
+TEST_F(SceneGraphTest, DrawOrderFollowsZThenAddingAndNegativeZGoesBehindParent) {
+    auto* parent = scene_->add(Sprite::create("a.png"), 0);
+    parent->add(Sprite::create("b.png"), -1)->setName("behind");
+    auto* top = scene_->add(Sprite::create("b.png"), 5);
+    auto* mid1 = scene_->add(Sprite::create("b.png"), 1);
+    auto* mid2 = scene_->add(Sprite::create("a.png"), 1);
+    (void)top;
+    (void)mid1;
+    (void)mid2;
+    DrawList list;
+    engine().director().buildDrawList(list);
+    ASSERT_EQ(list.quads.size(), 5u);
+    std::vector<int> widths;
+    for (auto& q : list.quads) widths.push_back(q.texture->width);
+    // behind-child (b), parent (a), z1 b, z1 a, z5 b
+    EXPECT_EQ(widths, (std::vector<int>{20, 100, 20, 100, 20}));
+
+    mid1->setLocalZOrder(9);
+    engine().director().buildDrawList(list);
+    EXPECT_EQ(list.quads.back().texture->width, 20);
+    EXPECT_EQ(list.quads[3].texture->width, 20);
+}
+
+TEST_F(SceneGraphTest, FadeThroughBlackSwapsScenesAtHalfTime) {
+    auto next = Scene::create();
+    std::weak_ptr<Scene> old = scene_;
+    scene_.reset();
+    engine().director().replaceSceneFade(next, 1.0f);
+    EXPECT_TRUE(engine().director().isInTransition());
+    EXPECT_EQ(engine().director().getRunningScene(), next.get());
+
+    DrawList list;
+    engine().advance(0.25);
+    engine().director().buildDrawList(list);
+    EXPECT_NEAR(list.veil, 0.5f, 0.02f);
+    EXPECT_FALSE(old.expired());  // still drawn, frozen
+    EXPECT_FALSE(old.lock()->isRunning());
+
+    engine().advance(0.5);
+    engine().director().buildDrawList(list);
+    EXPECT_NEAR(list.veil, 0.5f, 0.02f);
+    EXPECT_TRUE(old.expired());
+
+    engine().advance(0.3);
+    EXPECT_FALSE(engine().director().isInTransition());
+    engine().director().buildDrawList(list);
+    EXPECT_EQ(list.veil, 0.0f);
+}
+
+TEST_F(SceneGraphTest, ImmediateReplaceReleasesTheOldSceneNextFrame) {
+    std::weak_ptr<Scene> old = scene_;
+    scene_.reset();
+    engine().director().replaceScene(Scene::create());
+    EXPECT_FALSE(engine().director().isInTransition());
+    engine().step(Engine::kFrame);
+    EXPECT_TRUE(old.expired());
+}
+
+}  // namespace
