@@ -56,14 +56,14 @@ def rgba_soft(col, a):
     return (col[0], col[1], col[2], a)
 
 
-def scatter(c, cx, cy, r, n, seed, size=4.0, colors=None, shapes="mix", inner=0.0):
-    """Sprinkles scattered inside a circle."""
+def scatter(c, cx, cy, r, n, seed, size=4.0, colors=None, shapes="mix", inner=0.0, squash=1.0):
+    """Sprinkles scattered inside a circle (an ellipse with squash < 1)."""
     rnd = random.Random(seed)
     colors = colors or P.SPRINKLES
     for i in range(n):
         a = rnd.uniform(0, 2 * math.pi)
         d = r * math.sqrt(rnd.uniform(inner, 1.0))
-        x, y = cx + d * math.cos(a), cy + d * math.sin(a)
+        x, y = cx + d * math.cos(a), cy + d * math.sin(a) * squash
         col = colors[i % len(colors)]
         kind = shapes if shapes != "mix" else ("rod", "star", "dot")[i % 3]
         if kind == "rod":
