@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "app.h"
@@ -219,6 +220,19 @@ int runWindow(Engine& engine, Application& app) {
                      "frostwick: cannot open a window (SDL error: %s). No display? Try --headless, "
                      "or run under xvfb-run.\n",
                      SDL_GetError());
+        return 1;
+    }
+    // Without a display SDL quietly falls back to its offscreen driver: a window nobody
+    // sees. Only take that when someone asked for it by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && *asked)) {
+        std::fprintf(stderr,
+                     "frostwick: cannot open a window (SDL found no display, only its '%s' driver). "
+                     "No display? Try --headless, or run under xvfb-run.\n",
+                     driver);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return 1;
     }
     applySurfaceAttrs();
