@@ -1,0 +1,31 @@
+// `Level_Screen`: the mode selection. Icon 0 makes a cake from the start
+// (`Cake_Making`), icon 1 goes straight to `Decoration_View`; the home button
+// and the back key return to `Main_Screen`.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/particles.h"
+#include "game/scenes/Scene_Base.h"
+
+namespace frostwick {
+
+class Level_Screen : public Scene_Base<Level_Screen> {
+public:
+    static constexpr const char* kEntry_Sound = "Tool entry.mp3";
+    static constexpr Back_Key kBack_Key = Back_Key::Level;
+
+    bool init() override;
+    bool onTouchBegan(fw::Touch* touch, fw::Event* event) override;
+
+    void ReplaceHome();
+    void ReplaceScene();
+
+    fw::Sprite* BG_Sprite = nullptr;
+    std::int32_t Mode_Index = 0;  // 0 = make a cake, 1 = decorate
+    fw::ParticleSystem* Play_Particle = nullptr;
+    fw::Sprite* Home_Button = nullptr;
+    fw::Sprite* Mode_Icon[2] = {nullptr, nullptr};
+};
+
+}  // namespace frostwick

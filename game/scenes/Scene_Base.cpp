@@ -1,0 +1,22 @@
+#include "game/scenes/Scene_Base.h"
+
+#include "engine/audio.h"
+#include "engine/log.h"
+
+namespace frostwick {
+
+void Play_Effect(const char* file) {
+    fw::audio().playEffect(file ? file : "", false, 1.0f, 0.0f, 1.0f);
+}
+
+void Play_Appreciation() {
+    static const char* const kPraise[7] = {"NiceOne.mp3",   "Well_Done.mp3", "YouRock.mp3", "correct.mp3",
+                                           "Excellent.mp3", "Fantastic.mp3", "Great.mp3"};
+    fw::log("Appriciation....");
+    int r = fw::randomInt(1, 7);
+    Play_Effect(kPraise[r - 1]);
+}
+
+void Fade_To(std::shared_ptr<fw::Scene> next) { fw::director().replaceSceneFade(std::move(next), 1.0f); }
+
+}  // namespace frostwick

@@ -1,0 +1,162 @@
+// The pattern every scene of the game follows, written once.
+//
+//   class Main_Screen : public Scene_Base<Main_Screen> { ... };
+//
+// gives the scene:
+//   - create() / createScene(): build the layer (null when init() fails) and
+//     wrap it in an engine scene as its only child;
+//   - Build_Epilogue(): the end of every build (key input armed 2 s later, the
+//     one-touch listener, touch off now and on again 1 s later);
+//   - the touch prologue: before each of onTouchBegan/Moved/Ended runs,
+//     `Touch_Point` holds the touch in the layer's own coordinates, and before
+//     onTouchEnded the position debug line has been written;
+//   - `Touch_Enable`, `Touch_Disable`, `Tap_Sound`, `Entry_Sound`, `Start_Vocal`,
+//     `KeyBackON`, `appriciation`, `BackSeen`, `NextScen`;
+//   - the back key, reacting as the scene's kBack_Key says;
+//   - for the stages: Add_Guidance() for the `Hand_Indication` overlay and the
+//     mirrored back button (Add_Back_Button / Press_Back_Button).
+//
+// A scene customises it with static members (all optional):
+//   static constexpr const char* kEntry_Sound = "Tool entry.mp3";  // default ""
+//   static constexpr const char* kStart_Vocal = "...";              // default ""
+//   static constexpr Back_Key kBack_Key = Back_Key::Level;          // default Stage
+//   static std::shared_ptr<fw::Scene> Next_Scene();  // stages with a `NextScen`
+// and a Level scene provides ReplaceHome().
+#pragma once
+
+#include <memory>
+
+#include "engine/action.h"
+#include "engine/engine.h"
+#include "engine/events.h"
+#include "engine/node.h"
+#include "game/app/layout.h"
+#include "game/overlay/Hand_Indication.h"
+
+namespace frostwick {
+
+// What the back key does in a scene.
+enum class Back_Key {
+    Stage,  // `BackSeen`, touch off, key input off
+    Level,  // touch off, key input off, ReplaceHome
+    Menu,   // end the engine, touch off, key input off
+};
+
+// Plays an effect once at pitch 1, pan 0, gain 1 (the empty name plays nothing).
+void Play_Effect(const char* file);
+// Random praise: logs "Appriciation...." and plays one of seven voices.
+void Play_Appreciation();
+// Replaces the running scene with a 1 s fade through black.
+void Fade_To(std::shared_ptr<fw::Scene> next);
+// The mode selection's scene (what every stage's `BackSeen` goes to).
+std::shared_ptr<fw::Scene> Level_Scene();
+
+template <class T>
+class Scene_Base : public fw::Layer {
+public:
+    static constexpr const char* kEntry_Sound = "";
+    static constexpr const char* kStart_Vocal = "";
+    static constexpr Back_Key kBack_Key = Back_Key::Stage;
+
+    // A built scene object, or null when its build failed.
+    static std::shared_ptr<T> create() { return fw::makeNode<T>(); }
+
+    // An engine scene holding a new scene object as its only child.
+    static std::shared_ptr<fw::Scene> createScene() {
+        auto scene = fw::Scene::create();
+        scene->add(create());
+        return scene;
+    }
+
+    // The dispatcher is shared by every scene: off holds back touches and keys everywhere.
+    void Touch_Enable() { fw::events().setEnabled(true); }
+    void Touch_Disable() { fw::events().setEnabled(false); }
+    void Tap_Sound() { Play_Effect("tap button.mp3"); }
+    void Entry_Sound() { Play_Effect(T::kEntry_Sound); }
+    void Start_Vocal() { Play_Effect(T::kStart_Vocal); }
+    void KeyBackON() { setKeypadEnabled(true); }
+    void appriciation() { Play_Appreciation(); }
+    void BackSeen() { Fade_To(Level_Scene()); }
+    void NextScen() { Fade_To(T::Next_Scene()); }
+
+    void onKeyReleased(int keyCode) override {
+        if (keyCode != fw::kKeyBack) return;
+        if constexpr (T::kBack_Key == Back_Key::Stage) {
+            BackSeen();
+            Touch_Disable();
+            setKeypadEnabled(false);
+        } else if constexpr (T::kBack_Key == Back_Key::Level) {
+            Touch_Disable();
+            setKeypadEnabled(false);
+            static_cast<T*>(this)->ReplaceHome();
+        } else {
+            fw::director().end();
+            Touch_Disable();
+            setKeypadEnabled(false);
+        }
+    }
+
+    // The scene's touch handlers; `Touch_Point` is already set when they run.
+    virtual bool onTouchBegan(fw::Touch*, fw::Event*) { return true; }
+    virtual void onTouchMoved(fw::Touch*, fw::Event*) {}
+    virtual void onTouchEnded(fw::Touch*, fw::Event*) {}
+
+protected:
+    // Last touch point in this layer's coordinates.
+    fw::Vec2 Touch_Point;
+
+    // Key input 2 s later, the touch listener, touch off now and on 1 s later.
+    void Build_Epilogue() {
+        scheduleOnce([this] { KeyBackON(); }, 2.0f);
+        auto listener = fw::TouchListener::create();
+        listener->onTouchBegan = [this](fw::Touch* t, fw::Event* e) {
+            Touch_Prologue(t);
+            return onTouchBegan(t, e);
+        };
+        listener->onTouchMoved = [this](fw::Touch* t, fw::Event* e) {
+            Touch_Prologue(t);
+            onTouchMoved(t, e);
+        };
+        listener->onTouchEnded = [this](fw::Touch* t, fw::Event* e) {
+            Touch_Prologue(t);
+            Log_Touch_Position(Touch_Point);
+            onTouchEnded(t, e);
+        };
+        fw::events().addListenerWithSceneGraphPriority(listener, this);
+        Touch_Disable();
+        scheduleOnce([this] { Touch_Enable(); }, 1.0f);
+    }
+
+    // View point -> drawing coordinates -> this layer's space.
+    void Touch_Prologue(fw::Touch* t) {
+        Touch_Point = convertToNodeSpace(fw::director().convertToGL(t->getLocationInView()));
+    }
+
+    // A stage's guidance overlay: stored in its `hnd_` slot, added at z 100.
+    Hand_Indication* Add_Guidance(Hand_Indication*& slot) {
+        slot = add(Hand_Indication::create(), 100);
+        return slot;
+    }
+
+    // The stages' back button: "Btn_Next.png" mirrored left to right.
+    // yFactor multiplies the vertical scale (Scale_XY in the decoration stage).
+    fw::Sprite* Add_Back_Button(fw::Vec2 pos, float yFactor = 1.0f, int z = 10) {
+        fw::Sprite* b = add(fw::Sprite::create("Btn_Next.png"), z);
+        b->setName("Back_Button");
+        b->setPosition(pos);
+        b->setScale(-POSX(), POSY() * yFactor);
+        return b;
+    }
+
+    // Tap on the back button: tap sound, touch off, pulse to 90 % and back
+    // (0.2 s each, staying mirrored), then `BackSeen`.
+    void Press_Back_Button(fw::Sprite* b, float yFactor = 1.0f) {
+        Tap_Sound();
+        Touch_Disable();
+        b->runAction(fw::sequence(fw::scaleTo(0.2f, -POSX() * 0.9f, POSY() * 0.9f * yFactor),
+                                  fw::scaleTo(0.2f, -POSX(), POSY() * yFactor),
+                                  fw::call([this] { BackSeen(); })));
+    }
+};
+
+}  // namespace frostwick
