@@ -1,0 +1,172 @@
+"""Tests of the committed assets and of check_names.py.
+
+Run: /usr/bin/python3 -m unittest discover -s tools/assets/tests
+"""
+import array
+import os
+import plistlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from PIL import Image
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOOL = os.path.dirname(HERE)
+ASSETS = os.path.join(os.path.dirname(os.path.dirname(TOOL)), "assets")
+
+
+def size(name):
+    with Image.open(os.path.join(ASSETS, name)) as im:
+        return im.size
+
+
+def alpha(name):
+    return Image.open(os.path.join(ASSETS, name)).convert("RGBA").getchannel("A")
+
+
+class Layout(unittest.TestCase):
+    def test_oven_switch_lands_on_blink_point(self):
+        w, h = size("OV_Oven.png")
+        x = 463 + 0.8 * (615 - w / 2.0)
+        y = 647 + 0.8 * (721 - h / 2.0)
+        self.assertAlmostEqual(x, 691, delta=1)
+        self.assertAlmostEqual(y, 827, delta=1)
+        # the knob is drawn there: the switch picture's centre pixel on the oven is opaque
+        a = alpha("OV_Oven.png")
+        self.assertGreater(a.getpixel((615, h - 721)), 250)
+
+    def test_oven_overlays_cover_the_oven(self):
+        for n in ("OV_Open.png", "OV_Close_1.png", "OV_Close_2.png", "OV_Close_3.png", "OV_Frame_1.png", "OV_Frame_2.png"):
+            self.assertEqual(size(n), size("OV_Oven.png"), n)
+
+    def test_mold_children_match_their_mold(self):
+        for k in (1, 2, 3):
+            for part in ("PA_Mod_Liquid_%d.png", "PA_Mod_Front_%d.png", "PA_Mod_Shadow_%d.png", "PA_Mod_Burn_Liquid_%d.png"):
+                self.assertEqual(size(part % k), size("PA_Mold_%d.png" % k), part % k)
+
+    def test_hand_fingertip_at_thirty_percent_on_top_edge(self):
+        a = alpha("Hand_Indication.png")
+        w, h = a.size
+        tip = int(0.3 * w)
+        top_rows = [x for x in range(w) if a.getpixel((x, 1)) > 128]
+        self.assertTrue(top_rows, "nothing drawn on the top edge")
+        self.assertLessEqual(min(top_rows), tip)
+        self.assertGreaterEqual(max(top_rows), tip)
+        self.assertLess(max(top_rows) - min(top_rows), w * 0.35, "only the finger should reach the top edge")
+
+    def test_pen_tip_is_70_left_and_110_below_the_anchor(self):
+        a = alpha("CA_Pen_Move.png")
+        w, h = a.size
+        ax, ay = 0.6 * w, 0.6 * h                      # anchor, y up from the bottom
+        tx, ty = ax - 70, ay - 110
+        self.assertGreater(a.getpixel((int(round(tx)) + 1, h - int(round(ty)) - 1)), 100)
+        # and nothing of the pen lies further down-left than the tip
+        self.assertEqual(max(a.crop((0, h - 2, 4, h)).getdata()), 0)
+
+    def test_thumbnails_and_buttons_fit_their_slots(self):
+        fw, fh = size("DV_Sub_PanalThumb.png")
+        self.assertLess(fw, 115)
+        for n in range(1, 7):
+            self.assertLess(size("DV_Main_Panal_%d.png" % n)[0], 190 - 30)
+            for m in range(1, 11):
+                tw, th = size("DV_Sub_Thumb_%d_%d.png" % (n, m))
+                self.assertTrue(tw <= fw and th <= fh)
+
+    def test_category_pictures_share_a_frame(self):
+        for n, frame in ((1, "DC_Main_Cake_1_0.png"), (2, "DC_Main_Cake_2_1.png"), (3, "DC_Main_Cake_3_0.png"),
+                         (4, "DC_Main_Cake_4_0.png"), (5, "DC_Main_Cake_5_1.png"), (6, "DC_Main_Cake_6_1.png")):
+            for m in range(1, 11):
+                self.assertEqual(size("DC_Main_Cake_%d_%d.png" % (n, m)), size(frame))
+
+    def test_back_button_stays_in_the_corner(self):
+        w, h = size("Btn_Next.png")
+        self.assertTrue(66 - w / 2 >= 0 and 947 + h / 2 <= 1024)
+
+
+class Particles(unittest.TestCase):
+    def test_plists_parse_and_use_existing_textures(self):
+        kinds = {"pourFlour.plist": "stream", "fallvanilla.plist": "stream", "MV_ToolCompleteParticle.plist": "burst",
+                 "PhaseCompleteParticle.plist": "burst", "play_particle.plist": "burst"}
+        for name, kind in kinds.items():
+            with open(os.path.join(ASSETS, name), "rb") as f:
+                d = plistlib.load(f)
+            self.assertTrue(os.path.exists(os.path.join(ASSETS, d["textureFileName"])), name)
+            self.assertIsInstance(d["maxParticles"], int)
+            if kind == "stream":
+                self.assertEqual(d["duration"], -1.0, name)
+                self.assertGreater(d["angle"], 180.0, name + " should point down")
+            else:
+                self.assertTrue(0 < d["duration"] <= 0.3, name)
+                self.assertGreaterEqual(d["emissionRate"] * d["duration"], 0.8 * d["maxParticles"], name)
+
+
+class Music(unittest.TestCase):
+    def test_music_is_long_and_loops_without_a_jump(self):
+        tmp = tempfile.mkdtemp()
+        try:
+            raw = os.path.join(tmp, "m.raw")
+            subprocess.run(["sox", os.path.join(ASSETS, "velmoth_BG.mp3"), "-t", "raw", "-e", "signed", "-b", "16",
+                            "-c", "1", raw], check=True)
+            pcm = array.array("h")
+            with open(raw, "rb") as f:
+                pcm.frombytes(f.read())
+            self.assertGreater(len(pcm) / 44100.0, 30.0)
+            peak = max(abs(v) for v in pcm)
+            self.assertLess(peak, 32767 * 0.6, "music should be levelled well under full scale")
+            # last and first few samples (the loop seam) are near silence, no step
+            self.assertLess(max(abs(v) for v in pcm[:8]), peak * 0.05)
+            self.assertLess(max(abs(v) for v in pcm[-8:]), peak * 0.05)
+            # but the tune plays right up to the seam: no gap of silence at either end
+            for part in (pcm[2000:2000 + 22050], pcm[-2000 - 22050:-2000]):
+                self.assertGreater(max(abs(v) for v in part), peak * 0.1)
+        finally:
+            shutil.rmtree(tmp)
+
+
+class CheckNames(unittest.TestCase):
+    def run_check(self, source, files, plist_texture=None):
+        tmp = tempfile.mkdtemp()
+        try:
+            src, assets = os.path.join(tmp, "src"), os.path.join(tmp, "assets")
+            os.makedirs(src)
+            os.makedirs(assets)
+            with open(os.path.join(src, "scene.cpp"), "w") as f:
+                f.write(source)
+            for n in files:
+                open(os.path.join(assets, n), "wb").close()
+            if plist_texture:
+                with open(os.path.join(assets, "fx.plist"), "wb") as f:
+                    plistlib.dump({"textureFileName": plist_texture}, f)
+            p = subprocess.run([sys.executable, os.path.join(TOOL, "check_names.py"), src, assets],
+                               capture_output=True, text=True)
+            return p.returncode, p.stdout
+        finally:
+            shutil.rmtree(tmp)
+
+    def test_all_present(self):
+        rc, out = self.run_check('play("tap button.mp3"); load("PA_Mold_%d.png", i);', ["tap button.mp3", "PA_Mold_2.png"])
+        self.assertEqual(rc, 0, out)
+        self.assertIn("PA_Mold_2.png", out)
+
+    def test_mistyped_name_fails(self):
+        rc, out = self.run_check('sprite("PA_Bowl.png"); sprite("PA_Bowll.png");', ["PA_Bowl.png"])
+        self.assertEqual(rc, 1)
+        self.assertIn("PA_Bowll.png", out)
+        self.assertNotIn("missing: PA_Bowl.png", out)
+
+    def test_pattern_without_match_fails(self):
+        rc, out = self.run_check('frame("DV_Sub_Thumb_%d_%d.png");', ["DV_Sub_Thumb_1.png"])
+        self.assertEqual(rc, 1)
+        self.assertIn("DV_Sub_Thumb_%d_%d.png", out)
+
+    def test_plist_texture_must_exist(self):
+        rc, out = self.run_check('fx("fx.plist");', [], plist_texture="fx_star.png")
+        self.assertEqual(rc, 1)
+        self.assertIn("fx_star.png", out)
+
+
+if __name__ == "__main__":
+    unittest.main()
