@@ -34,11 +34,12 @@ public:
         spinner->setScale(-1, 1);
         spinner->runAction(repeatForever(rotateBy(2.0f, 360)));
 
-        auto egg = add(Sprite::create("PB_Egg_Crack_1.png"));
+        auto egg = add(Sprite::create("PA_Egg_Animation_1.png"));
         egg->setName("Egg_Sprite");
         egg->setPosition(win.width / 2, 250);
         egg->runAction(repeatForever(sequence(
-            animate({"PB_Egg_Crack_1.png", "PB_Egg_Crack_2.png", "PB_Egg_Crack_3.png", "PB_Egg_Crack_4.png"},
+            animate({"PA_Egg_Animation_1.png", "PA_Egg_Animation_2.png", "PA_Egg_Animation_3.png",
+                     "PA_Egg_Animation_4.png", "PA_Egg_Animation_5.png"},
                     0.15f),
             delay(0.5f))));
 
