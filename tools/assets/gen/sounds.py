@@ -15,7 +15,7 @@ LAME = ["lame", "--quiet", "-m", "m", "-b", "96", "--cbr", "--noreplaygain", "-q
 
 
 def sox(*args):
-    subprocess.run(["sox", "-R", "-D"] + [str(a) for a in args], check=True)
+    subprocess.run(["sox", "-V1", "-R", "-D"] + [str(a) for a in args], check=True)
 
 
 def synth(tmp, name, length, *spec_and_effects):
