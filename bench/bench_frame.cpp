@@ -215,7 +215,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            // Keyed "name/N", without suffixes such as min_time.
+            times[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedRealTime();
         }
     }
     std::map<std::string, double> times;
@@ -247,16 +248,19 @@ std::string ratio(const std::map<std::string, double>& t, const std::string& a, 
 
 int main(int argc, char** argv) {
     const std::vector<int> sizes = {100, 1000, 10000};
-    auto reg = [&](const char* name, void (*fn)(benchmark::State&)) {
+    // Drawing 10,000 sprites in software takes about a second a frame: give those runs
+    // a few iterations so one hiccup does not decide the ratio.
+    auto reg = [&](const char* name, void (*fn)(benchmark::State&), double minTime) {
         auto* b = benchmark::RegisterBenchmark(name, fn);
         for (int n : sizes) b->Arg(n);
         b->Unit(benchmark::kMicrosecond);
+        if (minTime > 0) b->MinTime(minTime);
     };
-    reg("engine_update", BM_EngineUpdate);
-    reg("engine_render", BM_EngineRender);
-    reg("plain_update", BM_PlainUpdate);
-    reg("plain", BM_Plain);
-    reg("plain_per_quad", BM_PlainPerQuad);
+    reg("engine_update", BM_EngineUpdate, 0);
+    reg("engine_render", BM_EngineRender, 2.0);
+    reg("plain_update", BM_PlainUpdate, 0);
+    reg("plain", BM_Plain, 2.0);
+    reg("plain_per_quad", BM_PlainPerQuad, 2.0);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
