@@ -21,7 +21,7 @@ sys.path.insert(0, HERE)
 
 from gen import registry  # noqa: E402
 from gen import (backgrounds, ui, dry, batter, molds, oven, layering,  # noqa: E402,F401
-                 decoration, particles, sounds, music)
+                 decoration, modes, particles, sounds, music)
 from gen import contact, manifest  # noqa: E402
 
 _OUT = None
