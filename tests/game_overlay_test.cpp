@@ -57,7 +57,7 @@ protected:
 const fw::Vec2 kFrom{100, 200}, kTo{500, 600}, kVia{300, 800};
 
 // Within about one frame of a slide.
-void Expect_Near(fw::Vec2 got, fw::Vec2 want, float tol = 12.0f) { {
+void Expect_Near(fw::Vec2 got, fw::Vec2 want, float tol = 12.0f) {
     EXPECT_NEAR(got.x, want.x, tol);
     EXPECT_NEAR(got.y, want.y, tol);
 }
