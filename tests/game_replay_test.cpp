@@ -1,0 +1,110 @@
+// The real frostwick binary, headless, through a replay script and its dump.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameReplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("fw-game-replay-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    // Runs the script (with @ standing for the scratch folder); returns the exit code.
+    int Run(std::string script, const std::string& args = "") {
+        for (size_t p; (p = script.find('@')) != std::string::npos;) script.replace(p, 1, dir_.string());
+        std::ofstream(dir_ / "s.txt") << script;
+        std::string cmd = std::string(FW_FROSTWICK_BIN) + " --headless --assets " + FW_TEST_ASSETS + " " + args +
+                          " --script " + (dir_ / "s.txt").string() + " 2>" + (dir_ / "err.txt").string();
+        int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    nlohmann::json Dump(const std::string& name) {
+        std::ifstream in(dir_ / name);
+        return nlohmann::json::parse(in);
+    }
+    std::string Stderr() {
+        std::ifstream in(dir_ / "err.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static const nlohmann::json* Find(const nlohmann::json& node, const std::string& name) {
+        if (node.is_object() && node.value("name", "") == name) return &node;
+        if (node.is_object() && node.contains("children"))
+            for (auto& c : node["children"])
+                if (auto* f = Find(c, name)) return f;
+        return nullptr;
+    }
+    static bool Has_Log(const nlohmann::json& d, const std::string& text) {
+        for (auto& l : d["log"])
+            if (l["text"] == text) return true;
+        return false;
+    }
+    fs::path dir_;
+};
+
+TEST_F(GameReplay, SplashMenuAndModeSelectionThroughTheBinary) {
+    ASSERT_EQ(Run("wait 1\ndump @/splash.json\nwait 1.5\ndump @/menu.json\nwait 2\n"
+                  "tap 126 614\nwait 1.2\ndump @/level.json\n"),
+              0)
+        << Stderr();
+    EXPECT_NE(Stderr().find("D/main: "), std::string::npos);
+
+    auto splash = Dump("splash.json");
+    EXPECT_EQ(splash["scene"], "Splace_Screen");
+    EXPECT_NE(Find(splash["nodes"], "Logo_Sprite"), nullptr);
+    EXPECT_EQ(splash["music"]["name"], "velmoth_BG.mp3");
+    EXPECT_EQ(splash["music"]["loop"], true);
+    EXPECT_FLOAT_EQ(splash["music"]["volume"].get<float>(), 0.2f);
+
+    auto menu = Dump("menu.json");
+    EXPECT_EQ(menu["scene"], "Main_Screen");
+    EXPECT_EQ(menu["transition"], false);
+    for (const char* n : {"BG_Sprite", "Title_Sprite", "Play_Button", "Sound_Button", "Rate_Button",
+                          "MoreApps_Button", "Play_Particle"})
+        EXPECT_NE(Find(menu["nodes"], n), nullptr) << n;
+    EXPECT_EQ(menu["touch_enabled"], false) << "half a second after the build";
+
+    auto level = Dump("level.json");
+    EXPECT_EQ(level["scene"], "Level_Screen");
+    EXPECT_EQ(level["touch_enabled"], false);
+    for (const char* n : {"BG_Sprite", "Home_Button", "Mode_Icon[0]", "Mode_Icon[1]", "Play_Particle"})
+        EXPECT_NE(Find(level["nodes"], n), nullptr) << n;
+    bool gameover = false;
+    for (auto& c : level["services"]) gameover |= c["op"] == "ad_show" && c["arg"] == "gameover";
+    EXPECT_TRUE(gameover);
+    bool correct = false;
+    for (auto& s : level["sounds"]) correct |= s["name"] == "Correct Put.mp3";
+    EXPECT_TRUE(correct);
+}
+
+TEST_F(GameReplay, ScreenSizeSetsTheDisplayClassAndBackQuits) {
+    ASSERT_EQ(Run("wait 4.5\ndump @/menu.json\nback\nwait 0.1\ndump @/end.json\n", "--screen 640x1136"), 0)
+        << Stderr();
+    auto menu = Dump("menu.json");
+    EXPECT_TRUE(Has_Log(menu, "Hii Iphon 5s..."));
+    EXPECT_TRUE(Has_Log(menu, "scale Here Change..."));
+    EXPECT_TRUE(Has_Log(menu, "Tovin(tempScreenSize Height 1136.000000)"));
+    const auto* sound = Find(menu["nodes"], "Sound_Button");
+    ASSERT_NE(sound, nullptr);
+    EXPECT_FLOAT_EQ((*sound)["scale_y"].get<float>(), 0.8f);
+    EXPECT_FLOAT_EQ((*sound)["scale_x"].get<float>(), 1.0f);
+    EXPECT_EQ(Dump("end.json")["ended"], true);
+}
+
+}  // namespace
