@@ -172,6 +172,7 @@ TEST_F(GameMenus, TouchesWaitOneSecondAndTheBackKeyTwo) {
     Back();
     EXPECT_TRUE(engine_->director().hasEnded());
     EXPECT_FALSE(Touch_On());
+    ASSERT_NE(Scene_As<Main_Screen>(), nullptr);
     EXPECT_FALSE(Scene_As<Main_Screen>()->isKeypadEnabled());
 }
 
