@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -17,7 +19,8 @@ namespace {
 class SdlRenderer : public Renderer {
 public:
     // Takes ownership of `renderer` and of `surface` (may be null for a window).
-    SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface) : sdl_(renderer), surface_(surface) {}
+    SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, bool software)
+        : sdl_(renderer), surface_(surface), software_(software) {}
     ~SdlRenderer() override {
         for (auto& entry : textures_) SDL_DestroyTexture(entry.second);
         SDL_DestroyRenderer(sdl_);
@@ -35,9 +38,13 @@ public:
 private:
     SDL_Texture* textureFor(const Texture& tex);
     void flushBatch(SDL_Texture* tex, Blend blend);
+    void addQuad(const SDL_Vertex (&corner)[4]);
 
     SDL_Renderer* sdl_;
     SDL_Surface* surface_;
+    // SDL's software triangle filler loses texture precision over large triangles
+    // (stripes come out stepped), so big quads are cut into tiles there.
+    bool software_;
     std::unordered_map<std::uint64_t, SDL_Texture*> textures_;
     std::vector<SDL_Vertex> verts_;
     std::vector<int> indices_;
@@ -76,6 +83,42 @@ void SdlRenderer::flushBatch(SDL_Texture* tex, Blend blend) {
     indices_.clear();
 }
 
+// Corners in order bottom-left, bottom-right, top-right, top-left of the picture.
+void SdlRenderer::addQuad(const SDL_Vertex (&c)[4]) {
+    constexpr float kTile = 48.0f;
+    int nx = 1, ny = 1;
+    if (software_) {
+        auto len = [](const SDL_FPoint& a, const SDL_FPoint& b) { return std::hypot(b.x - a.x, b.y - a.y); };
+        nx = std::clamp(static_cast<int>(std::ceil(len(c[0].position, c[1].position) / kTile)), 1, 64);
+        ny = std::clamp(static_cast<int>(std::ceil(len(c[0].position, c[3].position) / kTile)), 1, 64);
+    }
+    const int base = static_cast<int>(verts_.size());
+    // The quad is a parallelogram, so bilinear tiling is exact.
+    for (int j = 0; j <= ny; ++j) {
+        const float t = static_cast<float>(j) / ny;
+        for (int i = 0; i <= nx; ++i) {
+            const float s = static_cast<float>(i) / nx;
+            SDL_Vertex v = c[0];
+            auto mixf = [&](float a, float b, float cc, float d) {
+                return (1 - t) * ((1 - s) * a + s * b) + t * ((1 - s) * d + s * cc);
+            };
+            v.position.x = mixf(c[0].position.x, c[1].position.x, c[2].position.x, c[3].position.x);
+            v.position.y = mixf(c[0].position.y, c[1].position.y, c[2].position.y, c[3].position.y);
+            v.tex_coord.x = mixf(c[0].tex_coord.x, c[1].tex_coord.x, c[2].tex_coord.x, c[3].tex_coord.x);
+            v.tex_coord.y = mixf(c[0].tex_coord.y, c[1].tex_coord.y, c[2].tex_coord.y, c[3].tex_coord.y);
+            verts_.push_back(v);
+        }
+    }
+    const int row = nx + 1;
+    for (int j = 0; j < ny; ++j) {
+        for (int i = 0; i < nx; ++i) {
+            const int a = base + j * row + i, b = a + 1, d = a + row, e = d + 1;
+            const int idx[6] = {a, b, e, a, e, d};
+            indices_.insert(indices_.end(), idx, idx + 6);
+        }
+    }
+}
+
 void SdlRenderer::render(const DrawList& list) {
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(sdl_, &outW, &outH);
@@ -102,18 +145,16 @@ void SdlRenderer::render(const DrawList& list) {
             batchBlend = q.blend;
             batchId = q.texture->id;
 
-            const int base = static_cast<int>(verts_.size());
-            for (const Vertex& v : q.v) {
-                SDL_Vertex sv;
-                sv.position.x = v.x * sx;
-                sv.position.y = (top - v.y) * sy;
-                sv.color = SDL_Color{v.r, v.g, v.b, v.a};
-                sv.tex_coord.x = v.u;
-                sv.tex_coord.y = v.v;
-                verts_.push_back(sv);
+            SDL_Vertex corner[4];
+            for (int i = 0; i < 4; ++i) {
+                const Vertex& v = q.v[i];
+                corner[i].position.x = v.x * sx;
+                corner[i].position.y = (top - v.y) * sy;
+                corner[i].color = SDL_Color{v.r, v.g, v.b, v.a};
+                corner[i].tex_coord.x = v.u;
+                corner[i].tex_coord.y = v.v;
             }
-            const int idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
-            indices_.insert(indices_.end(), idx, idx + 6);
+            addQuad(corner);
         }
         flushBatch(batchTex, batchBlend);
     }
@@ -162,20 +203,22 @@ std::unique_ptr<Renderer> makeSoftwareRenderer(int w, int h) {
         SDL_FreeSurface(surface);
         return nullptr;
     }
-    return std::make_unique<SdlRenderer>(r, surface);
+    return std::make_unique<SdlRenderer>(r, surface, true);
 }
 
 std::unique_ptr<Renderer> makeWindowRenderer(SDL_Window* window) {
+    bool software = false;
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) {
         fw::log("Render: no accelerated renderer (%s), drawing in software", SDL_GetError());
         r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        software = true;
     }
     if (!r) {
         fw::log("Render: no renderer for the window (%s)", SDL_GetError());
         return nullptr;
     }
-    return std::make_unique<SdlRenderer>(r, nullptr);
+    return std::make_unique<SdlRenderer>(r, nullptr, software);
 }
 
 }  // namespace fw
