@@ -275,3 +275,28 @@ TEST(SoftwareRenderer, SavePngWritesTheOutputSizeAndReportsFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// A full-screen picture of 16-pixel columns must come out column for column,
+// with no stepped or shifted parts (SDL's software triangles drift over big areas).
+TEST(SoftwareRenderer, FullScreenPictureKeepsItsColumns) {
+    Texture stripes = solid(11, 768, 1024, {255, 255, 255, 255});
+    for (int y = 0; y < 1024; ++y)
+        for (int x = 0; x < 768; ++x)
+            if ((x / 16) % 2) stripes.rgba[(static_cast<std::size_t>(y) * 768 + x) * 4 + 1] = 0;
+    DrawList list;
+    fw::pushPicture(list, stripes, Affine{}, 255);
+    const Image img = renderAndLoad(list, 768, 1024, "stripes");
+    ASSERT_EQ(img.w, 768);
+    int wrong = 0;
+    for (int y = 0; y < img.h; y += 7)
+        for (int x = 0; x < img.w; ++x) {
+            if (x % 16 < 2 || x % 16 > 13) continue;  // leave the filtered edges alone
+            const bool magenta = (x / 16) % 2;
+            if ((img.at(x, y)[1] < 128) != magenta) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
