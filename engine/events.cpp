@@ -130,24 +130,17 @@ void EventDispatcher::touchUp(int id, Vec2 p) {
     }
 }
 
-void EventDispatcher::keyPressed(int code) {
+void EventDispatcher::key(int code, KeyHandler KeyListener::*which) {
     if (!enabled_) return;
     for (auto& tg : targetsOf<KeyListener>(keys_)) {
-        auto& l = tg.l;
         if (!enabled_) break;
         if (!tg.live()) continue;
-        if (l->onKeyPressed) l->onKeyPressed(code, nullptr);
+        if (auto& fn = tg.l.get()->*which) fn(code, nullptr);
     }
 }
 
-void EventDispatcher::keyReleased(int code) {
-    if (!enabled_) return;
-    for (auto& tg : targetsOf<KeyListener>(keys_)) {
-        auto& l = tg.l;
-        if (!enabled_) break;
-        if (!tg.live()) continue;
-        if (l->onKeyReleased) l->onKeyReleased(code, nullptr);
-    }
-}
+void EventDispatcher::keyPressed(int code) { key(code, &KeyListener::onKeyPressed); }
+
+void EventDispatcher::keyReleased(int code) { key(code, &KeyListener::onKeyReleased); }
 
 }  // namespace fw

@@ -42,9 +42,11 @@ struct TouchListener {
     int claimed = -1;  // id of the touch this listener holds, -1 for none
 };
 
+using KeyHandler = std::function<void(int keyCode, Event*)>;
+
 struct KeyListener {
-    std::function<void(int keyCode, Event*)> onKeyPressed;
-    std::function<void(int keyCode, Event*)> onKeyReleased;
+    KeyHandler onKeyPressed;
+    KeyHandler onKeyReleased;
     static std::shared_ptr<KeyListener> create() { return std::make_shared<KeyListener>(); }
 };
 
@@ -75,6 +77,7 @@ private:
         std::shared_ptr<L> listener;
     };
     void prune();
+    void key(int code, KeyHandler KeyListener::*which);
 
     bool enabled_ = true;
     std::vector<Entry<TouchListener>> touch_;

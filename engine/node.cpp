@@ -198,7 +198,7 @@ void Node::visit(DrawList& out, const Affine& parent) {
     if (!visible_) return;
     Affine world = parent * nodeToParentTransform();
     sortChildrenIfNeeded();
-    auto order = sorted_;  // draw may not change the tree, but stay safe
+    const auto& order = sorted_;  // drawing never changes the tree
     size_t i = 0;
     for (; i < order.size() && order[i]->z_ < 0; ++i) order[i]->visit(out, world);
     draw(out, world);

@@ -85,12 +85,15 @@ void SdlRenderer::flushBatch(SDL_Texture* tex, Blend blend) {
 
 // Corners in order bottom-left, bottom-right, top-right, top-left of the picture.
 void SdlRenderer::addQuad(const SDL_Vertex (&c)[4]) {
-    constexpr float kTile = 48.0f;
+    constexpr float kTile = 32.0f;  // edges up to four times this are drawn whole
     int nx = 1, ny = 1;
     if (software_) {
-        auto len = [](const SDL_FPoint& a, const SDL_FPoint& b) { return std::hypot(b.x - a.x, b.y - a.y); };
-        nx = std::clamp(static_cast<int>(std::ceil(len(c[0].position, c[1].position) / kTile)), 1, 64);
-        ny = std::clamp(static_cast<int>(std::ceil(len(c[0].position, c[3].position) / kTile)), 1, 64);
+        auto tiles = [&](const SDL_FPoint& a, const SDL_FPoint& b) {
+            float len = std::hypot(b.x - a.x, b.y - a.y);
+            return len <= 4 * kTile ? 1 : std::clamp(static_cast<int>(std::ceil(len / kTile)), 1, 64);
+        };
+        nx = tiles(c[0].position, c[1].position);
+        ny = tiles(c[0].position, c[3].position);
     }
     const int base = static_cast<int>(verts_.size());
     // The quad is a parallelogram, so bilinear tiling is exact.
