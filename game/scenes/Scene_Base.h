@@ -13,6 +13,8 @@
 //   - `Touch_Enable`, `Touch_Disable`, `Tap_Sound`, `Entry_Sound`, `Start_Vocal`,
 //     `KeyBackON`, `appriciation`, `BackSeen`, `NextScen`;
 //   - the back key, reacting as the scene's kBack_Key says;
+//   - a scene may declare its own `BackSeen` (ending with Scene_Base's) to add
+//     to its leaving; the back key and the back button call the scene's one;
 //   - for the stages: Add_Guidance() for the `Hand_Indication` overlay and the
 //     mirrored back button (Add_Back_Button / Press_Back_Button).
 //
@@ -82,7 +84,7 @@ public:
     void onKeyReleased(int keyCode) override {
         if (keyCode != fw::kKeyBack) return;
         if constexpr (T::kBack_Key == Back_Key::Stage) {
-            BackSeen();
+            static_cast<T*>(this)->BackSeen();
             Touch_Disable();
             setKeypadEnabled(false);
         } else if constexpr (T::kBack_Key == Back_Key::Level) {
@@ -155,7 +157,7 @@ protected:
         Touch_Disable();
         b->runAction(fw::sequence(fw::scaleTo(0.2f, -POSX() * 0.9f, POSY() * 0.9f * yFactor),
                                   fw::scaleTo(0.2f, -POSX(), POSY() * yFactor),
-                                  fw::call([this] { BackSeen(); })));
+                                  fw::call([this] { static_cast<T*>(this)->BackSeen(); })));
     }
 };
 
