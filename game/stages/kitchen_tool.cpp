@@ -1,0 +1,41 @@
+#include "game/stages/kitchen_tool.h"
+
+#include <utility>
+
+#include "engine/action.h"
+#include "engine/engine.h"
+
+namespace frostwick {
+
+fw::Sprite* Add_Picture(fw::Node* parent, const std::string& file, const std::string& name, int z) {
+    fw::Sprite* s = parent->add(fw::Sprite::create(file), z);
+    s->setName(name);
+    return s;
+}
+
+bool Touched(const fw::Node* node, fw::Vec2 p) { return node->getBoundingBox().containsPoint(p); }
+
+bool Can_Pick(const fw::Node* hit, fw::Vec2 p, const fw::Node* idle) {
+    return Touched(hit, p) && hit->getOpacity() == 255 && idle->getNumberOfRunningActions() == 0;
+}
+
+bool Dropped_On(const fw::Node* carried, const fw::Node* target) {
+    return carried->getBoundingBox().intersectsRect(target->getBoundingBox());
+}
+
+void Snap_Back(fw::Node* tool, fw::Vec2 rest, std::function<void()> then) {
+    tool->setLocalZOrder(1);
+    if (then)
+        tool->runAction(fw::sequence(fw::moveTo(0.2f, rest), fw::call(std::move(then))));
+    else
+        tool->runAction(fw::moveTo(0.2f, rest));
+}
+
+void Stage_Loops::Play(const char* file) { Ids.push_back(fw::audio().playEffect(file, true, 1.0f, 0.0f, 1.0f)); }
+
+void Stage_Loops::Stop() {
+    for (unsigned id : Ids) fw::audio().stopEffect(id);
+    Ids.clear();
+}
+
+}  // namespace frostwick

@@ -1,0 +1,50 @@
+// What the kitchen stages share about their tools: the pick test, the drop test
+// on the bowl, the slide back after a miss, and the looped sounds a stage has
+// to stop when the child leaves it.
+//
+// Every test reads the boxes as the engine reports them (parent coordinates of
+// the tool, which is the stage layer's for the tools), so they keep working on
+// a layer moved and squeezed by the tall-display fit.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/geom.h"
+#include "engine/node.h"
+
+namespace frostwick {
+
+// A new sprite of `file` added to `parent` at z, named after its member.
+fw::Sprite* Add_Picture(fw::Node* parent, const std::string& file, const std::string& name, int z = 0);
+
+// `p` (a point in the layer) lies inside the node's box.
+bool Touched(const fw::Node* node, fw::Vec2 p);
+
+// A tool may be picked: `p` inside `hit`'s box, `hit` ready (marker opacity
+// 255) and `idle` without running actions. `idle` is the sprite that would be
+// carried when it is not the one touched (the flour shovel of the bag).
+bool Can_Pick(const fw::Node* hit, fw::Vec2 p, const fw::Node* idle);
+inline bool Can_Pick(const fw::Node* tool, fw::Vec2 p) { return Can_Pick(tool, p, tool); }
+
+// The drop test: any overlap of the carried sprite's box with the target's.
+bool Dropped_On(const fw::Node* carried, const fw::Node* target);
+
+// A drop that missed: z 1 and a 0.2 s slide back to `rest`, then `then`.
+void Snap_Back(fw::Node* tool, fw::Vec2 rest, std::function<void()> then = {});
+
+// The looped effects a stage started. A stage's own sequence ends them with
+// stopAllEffects; leaving the stage early stops them with Stop().
+class Stage_Loops {
+public:
+    // Plays `file` looped at pitch 1, pan 0, gain 1.
+    void Play(const char* file);
+    // Stops every loop started here that still plays.
+    void Stop();
+
+private:
+    std::vector<unsigned> Ids;
+};
+
+}  // namespace frostwick
