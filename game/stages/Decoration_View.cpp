@@ -1,23 +1,279 @@
-// TEMPORARY placeholder, see the header.
 #include "game/stages/Decoration_View.h"
 
+#include <string>
+
+#include "engine/action.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "game/app/ads.h"
 #include "game/app/globals.h"
+#include "game/stages/kitchen_tool.h"
 
 namespace frostwick {
 
+namespace {
+
+// Each category's place on the cake. Every picture of a category is drawn in
+// the same frame, centred on this place.
+struct Cake_Place {
+    float x, y;
+    float scale;
+    const char* pattern;  // item m -> picture, m = 1..10
+    const char* start;    // picture at construction
+    const char* off;      // picture once its item is taken off
+};
+
+const Cake_Place kPlaces[Decoration_View::kCategories] = {
+    {382, 409, 1.0f, "DC_Main_Cake_1_%d.png", "DC_Main_Cake_1_0.png", "DC_Main_Cake_1_0.png"},  // the cake body
+    {390, 405, 1.0f, "DC_Main_Cake_2_%d.png", "DC_Main_Cake_2_1.png", "DC_Main_Cake_2_8.png"},  // creams
+    {382, 660, 0.7f, "DC_Main_Cake_3_%d.png", "DC_Main_Cake_3_1.png", "DC_Main_Cake_3_0.png"},  // toppers
+    {378, 447, 1.0f, "DC_Main_Cake_4_%d.png", "DC_Main_Cake_4_1.png", "DC_Main_Cake_4_0.png"},  // fruit
+    {379, 627, 1.0f, "DC_Main_Cake_5_%d.png", "DC_Main_Cake_5_1.png", "DC_Main_Cake_5_6.png"},  // candles
+    {388, 247, 1.0f, "DC_Main_Cake_6_%d.png", "DC_Main_Cake_6_1.png", "DC_Main_Cake_6_6.png"},  // plate sweets
+};
+
+const float kButton_X[Decoration_View::kCategories] = {197, 391, 582, 197, 391, 582};
+const float kSlot_X[Decoration_View::kPage_Items] = {137, 267, 382, 499, 623};
+
+std::string Cell(const char* member, int c, int i) {
+    return std::string(member) + "[" + std::to_string(c) + "][" + std::to_string(i) + "]";
+}
+std::string Cell(const char* member, int c) { return std::string(member) + "[" + std::to_string(c) + "]"; }
+
+// Items 4, 7 and 10 carry a video badge.
+bool Has_Badge(int i) { return i % 3 == 0 && i > 1; }
+
+}  // namespace
+
 bool Decoration_View::init() {
     if (!fw::Layer::init()) return false;
-    BG_Sprite = add(fw::Sprite::create("PA_BG.png"));
-    BG_Sprite->setName("BG_Sprite");
-    BG_Sprite->setPosition(fw::director().getWinSize().width / 2, POSY() * 450);
-    BG_Sprite->setScale(POSX(), POSY());
-    Back_Button = Add_Back_Button({POSX() * 66, POSY() * 693}, Scale_XY, 0);
+    const float X = POSX(), Y = POSY();
+    const fw::Vec2 rest = Button_Scale();
+
+    Selected_Main = 0;
+
+    // Two overlays: the first gives the reward bursts, the second is never driven.
+    Add_Guidance(hnd_DV[0])->setName("hnd_DV[0]");
+    Add_Guidance(hnd_DV[1])->setName("hnd_DV[1]");
+
+    BG_Sprite = Add_Picture(this, "PA_BG.png", "BG_Sprite");
+    BG_Sprite->setPosition(fw::director().getWinSize().width / 2, Y * 450);
+    BG_Sprite->setScale(X, Y);
+
+    Panel_Sprite = Add_Picture(this, "DV_Panel.png", "Panel_Sprite");
+    Panel_Sprite->setPosition(X * 384, Y * 892);
+    Panel_Sprite->setScale(X, Y);
+
+    Main_Next = Add_Picture(this, "DV_MainNext.png", "Main_Next");
+    Main_Next->setPosition(X * 680, Y * 974);
+    Main_Next->setScale(rest.x, rest.y);
+    Main_Next->setOpacity(255);
+
+    Main_Pre = Add_Picture(this, "DV_MainPre.png", "Main_Pre");
+    Main_Pre->setPosition(X * 90, Y * 974);
+    Main_Pre->setScale(rest.x, rest.y);
+    Main_Pre->setOpacity(255);
+
+    for (int c = 0; c < kCategories; ++c) {
+        Main_Button[c] = Add_Picture(this, fw::format("DV_Main_Panal_%d.png", c + 1), Cell("Main_Button", c));
+        Main_Button[c]->setPosition(X * 384, Y * 892);
+        Main_Button[c]->setPosition(X * kButton_X[c], Y * 974);
+        Main_Button[c]->setScale(rest.x, rest.y);
+        Main_Button[c]->setVisible(c < kPage_Buttons);
+    }
+
+    Sub_Next = Add_Picture(this, "DV_Sub_Next.png", "Sub_Next");
+    Sub_Next->setPosition(X * 738, Y * 848);
+    Sub_Next->setScale(rest.x, rest.y);
+    Sub_Next->setOpacity(255);
+
+    Sub_Pre = Add_Picture(this, "DV_Sub_Pre.png", "Sub_Pre");
+    Sub_Pre->setPosition(X * 31, Y * 848);
+    Sub_Pre->setScale(rest.x, rest.y);
+    Sub_Pre->setOpacity(255);
+
+    for (int i = 0; i < kItems; ++i) Sub_Pos[i] = {X * kSlot_X[i % kPage_Items], Y * 842};
+
+    for (int c = 0; c < kCategories; ++c) {
+        for (int i = 0; i < kItems; ++i) {
+            fw::Sprite* frame = Add_Picture(this, "DV_Sub_PanalThumb.png", Cell("Sub_Frame", c, i));
+            frame->setPosition(Sub_Pos[i]);
+            frame->setScale(rest.x, rest.y);
+            frame->setVisible(false);
+            frame->setOpacity(0);
+            Sub_Frame[c][i] = frame;
+            const fw::Size fs = frame->getContentSize();
+
+            fw::Sprite* thumb =
+                Add_Picture(frame, fw::format("DV_Sub_Thumb_%d_%d.png", c + 1, i + 1), Cell("Sub_Thumb", c, i));
+            thumb->setPosition(fs.width / 2, fs.height / 2);
+            thumb->setOpacity(0);
+            Sub_Thumb[c][i] = thumb;
+
+            fw::Sprite* badge = Add_Picture(frame, "DC_Video.png", Cell("Sub_Video", c, i));
+            badge->setPosition(fs.width / 2, fs.height / 2 - 20);
+            badge->setVisible(false);
+            badge->setOpacity(0);
+            if (Has_Badge(i)) badge->setVisible(true);
+            Sub_Video[c][i] = badge;
+
+            if (c == Selected_Main) {
+                frame->setOpacity(255);
+                thumb->setOpacity(255);
+            }
+        }
+    }
+    for (int c = 0; c < kCategories; ++c)
+        for (int i = 0; i < kPage_Items; ++i) Sub_Frame[c][i]->setVisible(true);
+
+    Cake_Mandala = Add_Picture(this, "DV_cake_Mandala.png", "Cake_Mandala");
+    Cake_Mandala->setPosition(X * 379, Y * 271);
+    Cake_Mandala->setScale(X, Y);
+
+    for (int c = 0; c < kCategories; ++c) {
+        const Cake_Place& p = kPlaces[c];
+        Main_Cake[c] = Add_Picture(this, p.start, Cell("Main_Cake", c));
+        Main_Cake[c]->setPosition(X * p.x, Y * p.y);
+        Main_Cake[c]->setScale(X * p.scale, Y * p.scale);
+        Main_Cake[c]->setVisible(c == 0);  // the plain cake is always there
+        Main_Cake[c]->setTag(-1);
+    }
+
+    Back_Button = Add_Back_Button({X * 66, Y * 693}, Scale_XY, 0);
+
     Build_Epilogue();
+    Selected_Effect();  // ends with touch on: the stage reacts at once
     return true;
 }
 
+void Decoration_View::Selected_Effect() {
+    for (fw::Sprite* b : Main_Button) {
+        b->stopAllActions();
+        b->setRotation(0);
+    }
+    Main_Button[Selected_Main]->runAction(fw::repeatForever(fw::sequence(
+        fw::rotateTo(0.2f, 5), fw::rotateTo(0.2f, 0), fw::rotateTo(0.2f, -5), fw::rotateTo(0.2f, 0))));
+    Touch_Enable();
+}
+
+void Decoration_View::VideoAdsCall() { Ads::Show("gameover"); }
+
+void Decoration_View::Arrow_Pulse(fw::Sprite* arrow) {
+    const float X = POSX(), Y = POSY() * Scale_XY;
+    arrow->runAction(fw::sequence(fw::scaleTo(0.1f, X * 0.9f, Y * 1.1f), fw::scaleTo(0.1f, X * 1.1f, Y * 0.9f),
+                                  fw::scaleTo(0.1f, X, Y), fw::call([this] { Touch_Enable(); })));
+}
+
+void Decoration_View::Show_Button_Page(int first, float out, float in) {
+    const fw::Vec2 rest = Button_Scale();
+    // Added before the grow-in, so when both fall due in one frame the hide goes first.
+    for (fw::Sprite* b : Main_Button) b->runAction(fw::sequence(fw::scaleTo(out, 0), fw::hide()));
+    for (int c = first; c < first + kPage_Buttons; ++c)
+        Main_Button[c]->runAction(
+            fw::sequence(fw::delay(0.2f), fw::show(), fw::easeBackOut(fw::scaleTo(in, rest.x, rest.y))));
+}
+
+void Decoration_View::Show_Item_Page(int first) {
+    const fw::Vec2 rest = Button_Scale();
+    for (auto& row : Sub_Frame)
+        for (fw::Sprite* f : row) f->runAction(fw::sequence(fw::scaleTo(0.2f, 0), fw::hide()));
+    for (auto& row : Sub_Frame)
+        for (int i = first; i < first + kPage_Items; ++i)
+            row[i]->runAction(
+                fw::sequence(fw::delay(0.2f), fw::show(), fw::easeBackOut(fw::scaleTo(0.2f, rest.x, rest.y))));
+}
+
+void Decoration_View::Show_Category_Items(int c) {
+    for (int k = 0; k < kCategories; ++k)
+        for (int i = 0; i < kItems; ++i) {
+            Sub_Frame[k][i]->setOpacity(0);
+            Sub_Thumb[k][i]->setOpacity(0);
+            Sub_Video[k][i]->setOpacity(0);
+        }
+    for (int i = 0; i < kItems; ++i) {
+        Sub_Frame[c][i]->setOpacity(255);
+        Sub_Thumb[c][i]->setOpacity(255);
+    }
+}
+
+void Decoration_View::Apply_Item(int i) {
+    const int s = Selected_Main;
+    Tap_Sound();
+
+    fw::Sprite* badge = Sub_Video[s][i];
+    if (badge->getOpacity() == 255) {
+        // The badge goes for good; its picture stays the badge's own.
+        badge->setLocalZOrder(-5);
+        badge->setOpacity(0);
+        badge->setScale(0);
+        badge->setVisible(false);
+        VideoAdsCall();
+    }
+
+    fw::Sprite* cake = Main_Cake[s];
+    if (cake->getTag() == i) {
+        if (fw::randomInt(0, 1) == 0) appriciation();
+        cake->setTag(-1);
+        cake->setTexture(kPlaces[s].off);
+        if (s != 0) cake->setVisible(false);  // the plain cake stays
+    } else {
+        if (s != 0) cake->setVisible(true);
+        hnd_DV[0]->Particle(cake->getPosition(), 0, false);
+        cake->setTag(i);
+        cake->setTexture(fw::format(kPlaces[s].pattern, i + 1));
+    }
+}
+
 bool Decoration_View::onTouchBegan(fw::Touch*, fw::Event*) {
-    if (Back_Button->getBoundingBox().containsPoint(Touch_Point)) Press_Back_Button(Back_Button, Scale_XY);
+    const fw::Vec2 p = Touch_Point;
+
+    // Panel controls: the first that takes the touch acts.
+    if (Touched(Main_Next, p) && Main_Next->getOpacity() == 255) {
+        Tap_Sound();
+        Touch_Disable();
+        Main_Pre->setOpacity(255);
+        Main_Next->setOpacity(180);
+        Arrow_Pulse(Main_Next);
+        Show_Button_Page(kPage_Buttons, 0.1f, 0.1f);
+    } else if (Touched(Main_Pre, p) && Main_Pre->getOpacity() == 255) {
+        Tap_Sound();
+        Touch_Disable();
+        Main_Pre->setOpacity(180);
+        Main_Next->setOpacity(255);
+        Arrow_Pulse(Main_Pre);
+        Show_Button_Page(0, 0.2f, 0.2f);
+    } else if (Touched(Sub_Next, p) && Sub_Next->getOpacity() == 255) {
+        Tap_Sound();
+        Touch_Disable();
+        Sub_Pre->setOpacity(255);
+        Sub_Next->setOpacity(180);
+        Arrow_Pulse(Sub_Next);
+        Show_Item_Page(kPage_Items);
+    } else if (Touched(Sub_Pre, p) && Sub_Pre->getOpacity() == 255) {
+        Tap_Sound();
+        Touch_Disable();
+        Sub_Pre->setOpacity(180);
+        Sub_Next->setOpacity(255);
+        Arrow_Pulse(Sub_Pre);
+        Show_Item_Page(0);
+    } else {
+        for (int c = 0; c < kCategories; ++c) {
+            fw::Sprite* b = Main_Button[c];
+            if (!Touched(b, p) || b->getNumberOfRunningActions() != 0 || !b->isVisible()) continue;
+            Tap_Sound();
+            Selected_Main = c;
+            Selected_Effect();
+            Show_Category_Items(c);
+        }
+    }
+
+    // Items of the selected category.
+    for (int i = 0; i < kItems; ++i) {
+        fw::Sprite* f = Sub_Frame[Selected_Main][i];
+        if (Touched(f, p) && f->isVisible() && f->getOpacity() == 255) Apply_Item(i);
+    }
+
+    if (Touched(Back_Button, p)) Press_Back_Button(Back_Button, Scale_XY);
     return true;
 }
 

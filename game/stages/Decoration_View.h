@@ -1,5 +1,21 @@
-// TEMPORARY placeholder for the decoration stage `Decoration_View`: only its
-// background, the back button and the back key. To be replaced by the real stage.
+// `Decoration_View`: the last stage, where the child dresses the finished cake.
+//
+// A panel at the top holds two rows: six category buttons (three per page,
+// paged by `Main_Pre` / `Main_Next`) and ten item thumbnails of the selected
+// category (five per page, paged by `Sub_Pre` / `Sub_Next`; the item page is
+// shared by every category). Tapping an item puts it on the cake at its
+// category's place, replacing the category's earlier item; tapping it again
+// takes it off. The mirrored back button or the back key leaves to
+// `Level_Screen`; there is no next stage.
+//
+// State lives in sprite properties:
+//   - the four arrows: opacity 255 reacts, 180 is dimmed and ignores taps;
+//   - `Main_Button`[c]: visible on the shown category page; the selected one
+//     wobbles without end, and a button with any running action ignores taps;
+//   - `Sub_Frame`[c][i] (the touch targets) and `Sub_Thumb`[c][i]: visible on
+//     the shown item page, opacity 255 for the selected category, else 0;
+//   - `Sub_Video`[c][i]: marked visible for items 4, 7 and 10, always transparent;
+//   - `Main_Cake`[c]: tag = index of the item on the cake, -1 for none.
 #pragma once
 
 #include "game/scenes/Scene_Base.h"
@@ -8,11 +24,48 @@ namespace frostwick {
 
 class Decoration_View : public Scene_Base<Decoration_View> {
 public:
+    static constexpr int kCategories = 6;
+    static constexpr int kItems = 10;
+    static constexpr int kPage_Items = 5;
+    static constexpr int kPage_Buttons = 3;
+
     bool init() override;
     bool onTouchBegan(fw::Touch* touch, fw::Event* event) override;
 
+    // Every button stops and stands straight; the selected one wobbles; touch on.
+    void Selected_Effect();
+    // Shows the "gameover" placement and waits for nothing.
+    void VideoAdsCall();
+
     fw::Sprite* BG_Sprite = nullptr;
+    fw::Sprite* Panel_Sprite = nullptr;
+    fw::Sprite* Main_Next = nullptr;  // shows category page 2
+    fw::Sprite* Main_Pre = nullptr;   // shows category page 1
+    fw::Sprite* Main_Button[kCategories] = {};
+    int Selected_Main = 0;
+    fw::Vec2 Sub_Pos[kItems];
+    fw::Sprite* Sub_Next = nullptr;  // shows item page 2
+    fw::Sprite* Sub_Pre = nullptr;   // shows item page 1
+    fw::Sprite* Sub_Thumb[kCategories][kItems] = {};  // child of the frame with the same indices
+    fw::Sprite* Sub_Frame[kCategories][kItems] = {};  // the touch targets
+    fw::Sprite* Sub_Video[kCategories][kItems] = {};  // child of the frame with the same indices
+    fw::Sprite* Cake_Mandala = nullptr;
+    fw::Sprite* Main_Cake[kCategories] = {};  // each category's decoration on the cake
     fw::Sprite* Back_Button = nullptr;
+
+private:
+    // The pressed arrow squeezes and springs back (0.3 s), then touch comes back on.
+    void Arrow_Pulse(fw::Sprite* arrow);
+    // Category page: every button shrinks away in `out` s; `first`..`first`+2
+    // come back after 0.2 s, growing in `in` s.
+    void Show_Button_Page(int first, float out, float in);
+    // Item page: every frame shrinks away; items `first`..`first`+4 of every
+    // category come back after 0.2 s.
+    void Show_Item_Page(int first);
+    // The selected category's frames and thumbnails become opaque, all others transparent.
+    void Show_Category_Items(int c);
+    // Tap on item i of the selected category: on, replaced, or off again.
+    void Apply_Item(int i);
 };
 
 }  // namespace frostwick
