@@ -1,0 +1,649 @@
+// The baking stage `Oven_View` on the virtual clock: its layout, loading three
+// molds (misses snap back), the bake, switching off and the hand-over, the back
+// button and key in every phase, and the tall-display fit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/render.h"
+#include "game/app/globals.h"
+#include "game/app/layout.h"
+#include "game/overlay/Hand_Indication.h"
+#include "game/stages/Oven_View.h"
+
+namespace {
+
+using namespace frostwick;
+constexpr double kFrame = fw::Engine::kFrame;
+
+// Keeps the order of plays and stop-alls, which the front does not record.
+class Recording_Audio : public fw::AudioBackend {
+public:
+    explicit Recording_Audio(std::vector<std::string>* out) : out_(out) {}
+    int playEffect(const std::string& path, bool, float, float, float) override {
+        out_->push_back("play " + path.substr(path.find_last_of('/') + 1));
+        return 1;
+    }
+    void stopAllEffects() override { out_->push_back("stop all"); }
+
+private:
+    std::vector<std::string>* out_;
+};
+
+const fw::Vec2 kMold_Rest{120, 412}, kOven{463, 647}, kSwitch{691, 827}, kBack{66, 947};
+
+class StageOven : public ::testing::Test {
+protected:
+    void SetUp() override { Build(false); }
+    void TearDown() override {
+        if (engine_) engine_->director().shutdown();
+        engine_.reset();
+        Reset_Process_Values();
+    }
+    void Build(bool tall) {
+        if (engine_) TearDown();
+        Reset_Process_Values();
+        isIphon5 = tall;
+        backend_log_.clear();
+        fw::EngineConfig cfg;
+        cfg.assetDir = FW_TEST_ASSETS;
+        engine_ = std::make_unique<fw::Engine>(cfg, std::make_unique<Recording_Audio>(&backend_log_));
+        engine_->director().setOpenGLView(std::make_unique<fw::View>("Frostwick", cfg.screen));
+        engine_->director().getOpenGLView()->setDesignResolutionSize(768, 1024, fw::FitPolicy::ExactFit);
+        engine_->director().runWithScene(Oven_View::createScene());
+        ov_ = Stage();
+        ASSERT_NE(ov_, nullptr);
+        built_ = engine_->time();
+    }
+
+    fw::Node* Scene_Object() {
+        fw::Scene* s = engine_->director().getRunningScene();
+        return s && !s->getChildren().empty() ? s->getChildren().front().get() : nullptr;
+    }
+    Oven_View* Stage() { return dynamic_cast<Oven_View*>(Scene_Object()); }
+    std::string Scene_Name() {
+        fw::Node* n = Scene_Object();
+        return n ? n->className() : "";
+    }
+    // Runs the clock to `t` seconds after the build.
+    void At(double t) { engine_->advance(t - (engine_->time() - built_)); }
+    double Since_Build() const { return engine_->time() - built_; }
+    bool Touch_On() { return engine_->events().isEnabled(); }
+
+    // A point of the stage's layer in window coordinates (differs on the tall display).
+    fw::Vec2 Window(fw::Vec2 layer_point) { return ov_->convertToWorldSpace(layer_point); }
+
+    void Tap(fw::Vec2 p) {
+        engine_->events().touchDown(0, p);
+        engine_->advance(kFrame);
+        engine_->events().touchUp(0, p);
+    }
+    // Down at `from`, a few frames of moves, the last one at `to`; `up` lifts the finger there.
+    void Drag(fw::Vec2 from, fw::Vec2 to, bool up = true) {
+        engine_->events().touchDown(0, from);
+        for (int i = 1; i <= 6; ++i) {
+            engine_->advance(kFrame);
+            engine_->events().touchMove(0, from + (to - from) * (i / 6.0f));
+        }
+        engine_->advance(kFrame);
+        if (up) engine_->events().touchUp(0, to);
+    }
+    // The waiting mold into the oven; afterwards the clock is at the moment of the drop.
+    void Load_Mold() { Drag(Window(kMold_Rest), Window(kOven)); }
+    // From the build to "ready to bake": input on, three molds in.
+    void Load_Three() {
+        At(1.1);
+        for (int i = 0; i < 3; ++i) {
+            Load_Mold();
+            if (i < 2) engine_->advance(2.05);  // refill: 1 s out of sight, 1 s sliding in
+        }
+        engine_->advance(0.25);  // input is back on
+    }
+    std::vector<std::string> Sounds_From(size_t mark) {
+        std::vector<std::string> out;
+        const auto& s = engine_->audio().sounds();
+        for (size_t i = mark; i < s.size(); ++i) out.push_back(s[i].name);
+        return out;
+    }
+    size_t Sound_Mark() { return engine_->audio().sounds().size(); }
+    fw::Sprite* Hand() { return hnd_OV->Hand_Sprite; }
+    // The hand is blinking on the switch (it is visible at some moment of a cycle).
+    bool Hand_Blinks_On_Switch() {
+        return Hand()->getPosition() == fw::Vec2(691, 827) && Hand()->getNumberOfRunningActions() > 0;
+    }
+    void Expect_At(fw::Node* n, fw::Vec2 p, float tol = 0.5f) {
+        EXPECT_NEAR(n->getPositionX(), p.x, tol) << n->getName();
+        EXPECT_NEAR(n->getPositionY(), p.y, tol) << n->getName();
+    }
+
+    std::unique_ptr<fw::Engine> engine_;
+    std::vector<std::string> backend_log_;
+    Oven_View* ov_ = nullptr;
+    double built_ = 0;
+};
+
+// ---------------------------------------------------------------- build
+
+TEST_F(StageOven, BuildsTheOvenWithEveryPartInPlace) {
+    EXPECT_EQ(Scene_Name(), "Oven_View");
+    ASSERT_NE(hnd_OV, nullptr);
+    EXPECT_EQ(hnd_OV->getParent(), ov_);
+    EXPECT_EQ(hnd_OV->getLocalZOrder(), 100);
+
+    struct Part {
+        fw::Sprite* sprite;
+        const char* name;
+        const char* file;
+        fw::Node* parent;
+        fw::Vec2 pos;
+        float scale;
+        bool visible;
+    };
+    const fw::Vec2 mid{330, 496};  // the centre of the oven picture
+    const fw::Vec2 mold_mid{130, 80};
+    const Part parts[] = {
+        {ov_->BG_Sprite, "BG_Sprite", "BFV_BG.png", ov_, {384, 512}, 1, true},
+        {ov_->Oven_Sprite, "Oven_Sprite", "OV_Oven.png", ov_, {463, 647}, 0.8f, true},
+        {ov_->Oven_Mold[0], "Oven_Mold[0]", "PA_Mold_3.png", ov_->Oven_Sprite, {334, 421}, 1, false},
+        {ov_->Oven_Mold[1], "Oven_Mold[1]", "PA_Mold_3.png", ov_->Oven_Sprite, {338, 515}, 0.9f, false},
+        {ov_->Oven_Mold[2], "Oven_Mold[2]", "PA_Mold_3.png", ov_->Oven_Sprite, {343, 622}, 0.8f, false},
+        {ov_->Oven_Frame_2, "Oven_Frame_2", "OV_Frame_2.png", ov_->Oven_Sprite, mid, 1, true},
+        {ov_->Oven_Frame_1, "Oven_Frame_1", "OV_Frame_1.png", ov_->Oven_Sprite, mid, 1, true},
+        {ov_->Switch_Sprite, "Switch_Sprite", "OV_Off.png", ov_->Oven_Sprite, {615, 721}, 1, true},
+        {ov_->Door_Sprite, "Door_Sprite", "OV_Open.png", ov_->Oven_Sprite, mid, 1, true},
+        {ov_->Oven_Light[0], "Oven_Light[0]", "OV_Light_1_1.png", ov_->Oven_Sprite, {620, 448}, 1, true},
+        {ov_->Oven_Light[1], "Oven_Light[1]", "OV_Light_2_1.png", ov_->Oven_Sprite, {620, 403}, 1, true},
+        {ov_->Oven_Light[2], "Oven_Light[2]", "OV_Light_3_1.png", ov_->Oven_Sprite, {620, 360}, 1, true},
+        {ov_->Drag_Mold, "Drag_Mold", "PA_Mold_3.png", ov_, {120, 412}, 1, true},
+        {ov_->Drag_Liquid, "Drag_Liquid", "PA_Mod_Liquid_3.png", ov_->Drag_Mold, mold_mid, 1, true},
+        {ov_->Drag_Front, "Drag_Front", "PA_Mod_Front_3.png", ov_->Drag_Mold, mold_mid, 1, true},
+        {ov_->Back_Button, "Back_Button", "Btn_Next.png", ov_, {66, 947}, -1, true},
+    };
+    for (const auto& p : parts) {
+        ASSERT_NE(p.sprite, nullptr) << p.name;
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(p.sprite->getName(), p.name);
+        EXPECT_EQ(p.sprite->getFile(), p.file);
+        EXPECT_EQ(p.sprite->getParent(), p.parent);
+        Expect_At(p.sprite, p.pos, 0.001f);
+        EXPECT_FLOAT_EQ(p.sprite->getScaleX(), p.scale);
+        EXPECT_FLOAT_EQ(p.sprite->getScaleY(), std::abs(p.scale));
+        EXPECT_EQ(p.sprite->isVisible(), p.visible);
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ov_->Oven_Liquid[i]->getParent(), ov_->Oven_Mold[i]);
+        EXPECT_EQ(ov_->Oven_Front[i]->getParent(), ov_->Oven_Mold[i]);
+        EXPECT_EQ(ov_->Oven_Liquid[i]->getFile(), "PA_Mod_Liquid_3.png");
+        EXPECT_EQ(ov_->Oven_Front[i]->getFile(), "PA_Mod_Front_3.png");
+        EXPECT_EQ(ov_->Oven_Liquid[i]->getName(), "Oven_Liquid[" + std::to_string(i) + "]");
+        Expect_At(ov_->Oven_Liquid[i], mold_mid, 0.001f);
+        Expect_At(ov_->Oven_Front[i], mold_mid, 0.001f);
+    }
+    // Markers: the mold waits, the switch is inert.
+    EXPECT_EQ(ov_->Drag_Mold->getOpacity(), 255);
+    EXPECT_EQ(ov_->Drag_Mold->getTag(), 0);
+    EXPECT_EQ(ov_->Switch_Sprite->getOpacity(), 254);
+
+    // Drawing order inside the oven: shelves between the molds, door and lights on top.
+    std::vector<fw::Node*> want = {ov_->Oven_Mold[0],      ov_->Oven_Frame_2,  ov_->Oven_Mold[1], ov_->Oven_Frame_1,
+                                   ov_->Oven_Mold[2],      ov_->Switch_Sprite, ov_->Door_Sprite,  ov_->Oven_Light[0],
+                                   ov_->Oven_Light[1],     ov_->Oven_Light[2]};
+    EXPECT_EQ(ov_->Oven_Sprite->sortedChildren(), want);
+    std::vector<fw::Node*> scene_order = ov_->sortedChildren();
+    std::vector<fw::Node*> scene_want = {ov_->BG_Sprite, ov_->Oven_Sprite, ov_->Drag_Mold, ov_->Back_Button, hnd_OV};
+    EXPECT_EQ(scene_order, scene_want);
+    EXPECT_EQ(ov_->Back_Button->getLocalZOrder(), 10);
+    EXPECT_EQ(ov_->getPosition(), fw::Vec2(0, 0));
+    EXPECT_EQ(ov_->getScaleY(), 1.0f);
+}
+
+TEST_F(StageOven, InputWakesUpAndTheHandShowsTheWayToTheOven) {
+    // Nothing reaches the stage in the first second, and no back key for two.
+    EXPECT_FALSE(Touch_On());
+    EXPECT_FALSE(ov_->isKeypadEnabled());
+    At(0.05);
+    EXPECT_EQ(Hand()->getOpacity(), 0);
+    At(0.12);
+    EXPECT_EQ(Hand()->getOpacity(), 255);
+    Expect_At(Hand(), kMold_Rest, 8);
+    EXPECT_FLOAT_EQ(Hand()->getScaleX(), 0.8f);
+    At(0.6);
+    Expect_At(Hand(), (kMold_Rest + kOven) * 0.5f, 8);
+    At(0.9);
+    size_t mark = Sound_Mark();
+    Drag(kMold_Rest, kOven);  // ends before the first second is over
+    EXPECT_TRUE(Sounds_From(mark).empty());
+    EXPECT_EQ(ov_->Drag_Mold->getOpacity(), 255);
+    Expect_At(ov_->Drag_Mold, kMold_Rest);
+    EXPECT_FALSE(ov_->Oven_Mold[0]->isVisible());
+
+    At(1.01);
+    EXPECT_TRUE(Touch_On());
+    EXPECT_FALSE(ov_->isKeypadEnabled());
+    engine_->events().keyReleased(fw::kKeyBack);
+    EXPECT_EQ(Stage(), ov_) << "the back key waits for two seconds";
+    At(1.6);
+    Expect_At(Hand(), kMold_Rest, 12);  // the second cycle
+    At(2.01);
+    EXPECT_TRUE(ov_->isKeypadEnabled());
+}
+
+// ---------------------------------------------------------------- a whole play
+
+TEST_F(StageOven, LoadsThreeMoldsBakesForThreeSecondsAndHandsOver) {
+    At(1.1);
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE("mold " + std::to_string(n));
+        size_t mark = Sound_Mark();
+        Drag(kMold_Rest, {300, 500}, false);
+        EXPECT_EQ(Sounds_From(mark), std::vector<std::string>{"tap button.mp3"});
+        EXPECT_EQ(ov_->Drag_Mold->getOpacity(), 254);
+        EXPECT_EQ(Hand()->getPosition(), kParked);
+        EXPECT_EQ(Hand()->getNumberOfRunningActions(), 0);
+        Expect_At(ov_->Drag_Mold, {300, 500});  // its centre under the finger
+        engine_->events().touchMove(0, kOven);
+        engine_->events().touchUp(0, kOven);
+        EXPECT_FALSE(Touch_On());
+        EXPECT_EQ(ov_->Drag_Mold->getTag(), n + 1);
+        EXPECT_EQ(ov_->Drag_Mold->getOpacity(), 253);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(ov_->Oven_Mold[i]->isVisible(), i <= n) << i;
+        if (n < 2) {
+            // Out of sight at once, 1 s later it slides back in for 1 s.
+            const double drop = engine_->time();
+            auto at = [&](double t) { engine_->advance(drop + t - engine_->time()); };
+            at(kFrame);
+            Expect_At(ov_->Drag_Mold, {-500, 412});
+            EXPECT_EQ(ov_->Door_Sprite->getFile(), "OV_Open.png");
+            EXPECT_EQ(ov_->Switch_Sprite->getOpacity(), 254);
+            at(0.22);
+            EXPECT_TRUE(Touch_On());
+            at(0.97);
+            Expect_At(ov_->Drag_Mold, {-500, 412});
+            at(1.5);
+            Expect_At(ov_->Drag_Mold, {-190, 412}, 12);
+            EXPECT_EQ(ov_->Drag_Mold->getOpacity(), 253);
+            at(1.97);
+            EXPECT_EQ(ov_->Drag_Mold->getOpacity(), 253);
+            at(2.02);
+            Expect_At(ov_->Drag_Mold, kMold_Rest, 0.001f);
+            EXPECT_EQ(ov_->Drag_Mold->getOpacity(), 255);
+        }
+    }
+    // Ready to bake: door closed, the waiting mold gone, the hand on the switch.
+    EXPECT_EQ(ov_->Door_Sprite->getFile(), "OV_Close_1.png");
+    EXPECT_EQ(ov_->Drag_Mold->getPosition(), kParked);
+    EXPECT_EQ(ov_->Switch_Sprite->getOpacity(), 255);
+    EXPECT_EQ(ov_->Switch_Sprite->getFile(), "OV_Off.png");
+    engine_->advance(0.25);
+    EXPECT_TRUE(Hand_Blinks_On_Switch());
+    EXPECT_TRUE(Touch_On());
+
+    // Switch on: the bake.
+    size_t mark = Sound_Mark();
+    engine_->events().touchDown(0, kSwitch);
+    const double on = engine_->time();
+    EXPECT_EQ(Sounds_From(mark), (std::vector<std::string>{"tap button.mp3", "Mixer run.mp3"}));
+    EXPECT_FALSE(engine_->audio().sounds().back().loop);
+    EXPECT_EQ(ov_->Switch_Sprite->getFile(), "OV_On.png");
+    EXPECT_EQ(ov_->Switch_Sprite->getOpacity(), 254);
+    EXPECT_EQ(Hand()->getPosition(), kParked);
+    engine_->events().touchUp(0, kSwitch);
+
+    struct Moment {
+        double t;
+        const char* lights[3];
+        const char* door;
+    };
+    const Moment moments[] = {
+        {0.02, {"OV_Light_1_2.png", "OV_Light_2_1.png", "OV_Light_3_1.png"}, "OV_Close_1.png"},
+        {0.97, {"OV_Light_1_2.png", "OV_Light_2_1.png", "OV_Light_3_1.png"}, "OV_Close_1.png"},
+        {1.03, {"OV_Light_1_1.png", "OV_Light_2_2.png", "OV_Light_3_1.png"}, "OV_Close_2.png"},
+        {1.97, {"OV_Light_1_1.png", "OV_Light_2_2.png", "OV_Light_3_1.png"}, "OV_Close_2.png"},
+        {2.03, {"OV_Light_1_1.png", "OV_Light_2_1.png", "OV_Light_3_2.png"}, "OV_Close_3.png"},
+        {2.97, {"OV_Light_1_1.png", "OV_Light_2_1.png", "OV_Light_3_2.png"}, "OV_Close_3.png"},
+    };
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.t);
+        engine_->advance(on + m.t - engine_->time());
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(ov_->Oven_Light[i]->getFile(), m.lights[i]) << i;
+        EXPECT_EQ(ov_->Door_Sprite->getFile(), m.door);
+        EXPECT_EQ(ov_->Oven_Liquid[0]->getFile(), "PA_Mod_Liquid_3.png");
+        EXPECT_EQ(ov_->Switch_Sprite->getOpacity(), 254);
+    }
+    // Tapping the switch while it bakes does nothing.
+    mark = Sound_Mark();
+    Tap(kSwitch);
+    EXPECT_TRUE(Sounds_From(mark).empty());
+
+    engine_->advance(on + 3.02 - engine_->time());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ov_->Oven_Liquid[i]->getFile(), "PA_Mod_Burn_Liquid_3.png") << i;
+        EXPECT_EQ(ov_->Oven_Light[i]->getFile(), fw::format("OV_Light_%d_1.png", i + 1));
+    }
+    EXPECT_EQ(ov_->Switch_Sprite->getOpacity(), 253);
+    EXPECT_EQ(ov_->Switch_Sprite->getFile(), "OV_On.png");
+    EXPECT_EQ(ov_->Door_Sprite->getFile(), "OV_Close_3.png");
+    EXPECT_TRUE(Hand_Blinks_On_Switch());
+    EXPECT_TRUE(backend_log_.empty() || backend_log_.back() != "stop all") << "the bake sound is not cut here";
+
+    // Switch off: every effect stopped before the tap, the door opens, 2 s later the layering stage.
+    engine_->advance(0.5);
+    backend_log_.clear();
+    mark = Sound_Mark();
+    engine_->events().touchDown(0, kSwitch);
+    const double off = engine_->time();
+    EXPECT_EQ(backend_log_, (std::vector<std::string>{"stop all", "play tap button.mp3"}));
+    EXPECT_EQ(ov_->Switch_Sprite->getFile(), "OV_Off.png");
+    EXPECT_EQ(ov_->Switch_Sprite->getOpacity(), 254);
+    EXPECT_EQ(ov_->Door_Sprite->getFile(), "OV_Open.png");
+    EXPECT_EQ(Hand()->getPosition(), kParked);
+    engine_->events().touchUp(0, kSwitch);
+    engine_->advance(0.2);
+    Tap(kSwitch);  // switched off: nothing more
+    EXPECT_EQ(Sounds_From(mark), std::vector<std::string>{"tap button.mp3"});
+
+    engine_->advance(off + 1.97 - engine_->time());
+    EXPECT_EQ(Stage(), ov_);
+    engine_->advance(0.05);
+    EXPECT_EQ(Scene_Name(), "Cake_Arrage");
+    EXPECT_TRUE(engine_->director().isInTransition());
+    engine_->advance(1.0);
+    EXPECT_FALSE(engine_->director().isInTransition());
+    engine_->advance(3.0);
+    EXPECT_EQ(Scene_Name(), "Cake_Arrage") << "handed over once";
+}
+
+// ---------------------------------------------------------------- drops that miss
+
+TEST_F(StageOven, AMoldThatMissesTheOvenSlidesBackAndCanBeDroppedAgain) {
+    // Drop points of the mold's centre: the oven's centre must lie in its 260 x 160 box.
+    struct Drop {
+        fw::Vec2 at;
+        bool hit;
+    };
+    const Drop drops[] = {
+        {{331, 647}, false}, {{335, 647}, true},  {{591, 647}, true},  {{595, 647}, false},
+        {{463, 565}, false}, {{463, 569}, true},  {{463, 725}, true},  {{463, 729}, false},
+        {{335, 569}, true},  {{595, 729}, false}, {{200, 300}, false}, {{700, 900}, false},
+    };
+    for (const auto& d : drops) {
+        SCOPED_TRACE(::testing::Message() << d.at.x << "," << d.at.y);
+        Build(false);
+        At(1.1);
+        Drag(kMold_Rest, d.at);
+        EXPECT_EQ(ov_->Oven_Mold[0]->isVisible(), d.hit);
+        EXPECT_EQ(ov_->Drag_Mold->getTag(), d.hit ? 1 : 0);
+        EXPECT_EQ(ov_->Drag_Mold->getOpacity(), d.hit ? 253 : 254);
+        EXPECT_FALSE(Touch_On());
+        if (d.hit) continue;
+
+        // Slides back in 0.2 s; no touch gets through meanwhile.
+        engine_->advance(0.1);
+        EXPECT_FALSE(Touch_On());
+        const fw::Vec2 half = (d.at + kMold_Rest) * 0.5f;
+        Expect_At(ov_->Drag_Mold, half, 12);
+        engine_->advance(0.12);
+        EXPECT_TRUE(Touch_On());
+        Expect_At(ov_->Drag_Mold, kMold_Rest, 0.001f);
+        EXPECT_EQ(ov_->Drag_Mold->getOpacity(), 255);
+        EXPECT_EQ(ov_->Drag_Mold->getTag(), 0);
+
+        // And it goes in at the second try.
+        Drag(kMold_Rest, kOven);
+        EXPECT_TRUE(ov_->Oven_Mold[0]->isVisible());
+        EXPECT_EQ(ov_->Drag_Mold->getTag(), 1);
+    }
+}
+
+TEST_F(StageOven, TheMoldIsPickedOnlyFromItsBoxAndOnlyWhenItWaits) {
+    At(1.1);
+    struct Pick {
+        fw::Vec2 at;
+        bool picked;
+    };
+    // The 260 x 160 box around (120, 412).
+    const Pick picks[] = {{{120, 412}, true}, {{-8, 334}, true},  {{248, 490}, true},
+                          {{252, 412}, false}, {{120, 494}, false}, {{120, 330}, false}};
+    for (const auto& p : picks) {
+        SCOPED_TRACE(::testing::Message() << p.at.x << "," << p.at.y);
+        size_t mark = Sound_Mark();
+        engine_->events().touchDown(0, p.at);
+        EXPECT_EQ(ov_->Drag_Mold->getOpacity(), p.picked ? 254 : 255);
+        EXPECT_EQ(Sounds_From(mark).size(), p.picked ? 1u : 0u);
+        engine_->events().touchUp(0, p.at);  // released where it was picked: snaps back
+        engine_->advance(0.25);
+        EXPECT_EQ(ov_->Drag_Mold->getOpacity(), 255);
+    }
+
+    // While it refills (2 s), touching it or where it will be does nothing.
+    Load_Mold();
+    const double drop = engine_->time();
+    for (double t : {0.3, 1.2, 1.9}) {
+        SCOPED_TRACE(t);
+        engine_->advance(drop + t - engine_->time());
+        fw::Vec2 where = ov_->Drag_Mold->getPosition();
+        size_t mark = Sound_Mark();
+        Drag(where.x > 0 ? where : kMold_Rest, kOven);
+        EXPECT_TRUE(Sounds_From(mark).empty());
+        EXPECT_EQ(ov_->Drag_Mold->getTag(), 1);
+        EXPECT_FALSE(ov_->Oven_Mold[1]->isVisible());
+    }
+}
+
+TEST_F(StageOven, TheSwitchDoesNothingUntilThreeMoldsAreIn) {
+    At(1.1);
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        size_t mark = Sound_Mark();
+        Tap(kSwitch);
+        engine_->advance(0.1);
+        EXPECT_TRUE(Sounds_From(mark).empty());
+        EXPECT_EQ(ov_->Switch_Sprite->getFile(), "OV_Off.png");
+        EXPECT_EQ(ov_->Switch_Sprite->getOpacity(), 254);
+        Load_Mold();
+        engine_->advance(2.05);
+    }
+    // No fourth mold: nothing waits where the mold used to be.
+    size_t mark = Sound_Mark();
+    Drag(kMold_Rest, kOven);
+    EXPECT_TRUE(Sounds_From(mark).empty());
+    EXPECT_EQ(ov_->Drag_Mold->getTag(), 3);
+    EXPECT_EQ(ov_->Drag_Mold->getPosition(), kParked);
+    EXPECT_EQ(ov_->Switch_Sprite->getOpacity(), 255);
+}
+
+// ---------------------------------------------------------------- leaving
+
+enum class Phase { Loading, Dragging, Refilling, Ready, Baking, Baked, Opening };
+
+struct Leave_Case {
+    Phase phase;
+    bool key;
+    const char* label;
+};
+
+class StageOvenLeaving : public StageOven, public ::testing::WithParamInterface<Leave_Case> {
+protected:
+    void SetUp() override {}
+    void Go_To(Phase p) {
+        Build(false);
+        At(2.1);  // touch and back key both on
+        switch (p) {
+            case Phase::Loading: break;
+            case Phase::Dragging: Drag(kMold_Rest, {300, 500}, false); break;
+            case Phase::Refilling:
+                Load_Mold();
+                engine_->advance(0.5);
+                break;
+            case Phase::Ready: Load_Three(); break;
+            case Phase::Baking:
+                Load_Three();
+                Tap(kSwitch);
+                engine_->advance(1.5);
+                break;
+            case Phase::Baked:
+                Load_Three();
+                Tap(kSwitch);
+                engine_->advance(3.2);
+                break;
+            case Phase::Opening:
+                Load_Three();
+                Tap(kSwitch);
+                engine_->advance(3.2);
+                Tap(kSwitch);
+                engine_->advance(1.3);  // NextScen is 0.7 s away
+                break;
+        }
+    }
+};
+
+TEST_P(StageOvenLeaving, LeavesToTheModeSelectionAndNothingOfTheStageRunsOn) {
+    const Leave_Case& c = GetParam();
+    Go_To(c.phase);
+    ASSERT_EQ(Stage(), ov_);
+    size_t mark = Sound_Mark();
+    if (c.key) {
+        engine_->events().keyReleased(fw::kKeyBack);
+        EXPECT_FALSE(Touch_On());
+        EXPECT_EQ(Scene_Name(), "Level_Screen");
+    } else {
+        Tap(kBack);
+        EXPECT_EQ(Sounds_From(mark), std::vector<std::string>{"tap button.mp3"});
+        EXPECT_FALSE(Touch_On());
+        engine_->advance(0.2);
+        EXPECT_NEAR(ov_->Back_Button->getScaleX(), -0.9f, 0.02f);
+        EXPECT_NEAR(ov_->Back_Button->getScaleY(), 0.9f, 0.02f);
+        EXPECT_FALSE(Touch_On());
+        EXPECT_EQ(Stage(), ov_);
+        engine_->advance(0.2);
+        EXPECT_EQ(Scene_Name(), "Level_Screen");
+    }
+    EXPECT_TRUE(engine_->director().isInTransition());
+    EXPECT_TRUE(engine_->audio().loopingEffects().empty());
+
+    // A finger still down lifts into nothing; no timer or sequence of the stage fires later.
+    engine_->events().touchMove(0, kOven);
+    engine_->events().touchUp(0, kOven);
+    size_t after = Sound_Mark();
+    engine_->advance(4.0);
+    EXPECT_EQ(Scene_Name(), "Level_Screen");
+    for (const auto& s : Sounds_From(after)) {
+        EXPECT_NE(s, "tap button.mp3");
+        EXPECT_NE(s, "Mixer run.mp3");
+    }
+    EXPECT_TRUE(engine_->audio().loopingEffects().empty());
+}
+
+std::vector<Leave_Case> Leave_Cases() {
+    const std::pair<Phase, const char*> phases[] = {
+        {Phase::Loading, "Loading"}, {Phase::Dragging, "Dragging"}, {Phase::Refilling, "Refilling"},
+        {Phase::Ready, "Ready"},     {Phase::Baking, "Baking"},     {Phase::Baked, "Baked"},
+        {Phase::Opening, "Opening"}};
+    std::vector<Leave_Case> out;
+    for (auto [p, name] : phases) {
+        out.push_back({p, true, name});
+        // One finger at a time: while the mold is carried the back button cannot be touched.
+        if (p != Phase::Dragging) out.push_back({p, false, name});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, StageOvenLeaving, ::testing::ValuesIn(Leave_Cases()),
+                         [](const ::testing::TestParamInfo<Leave_Case>& i) {
+                             return std::string(i.param.label) + (i.param.key ? "_Key" : "_Button");
+                         });
+
+// ---------------------------------------------------------------- tall display
+
+TEST_F(StageOven, TallDisplayFitMovesAndSqueezesTheStageAndTheTouchesFollow) {
+    Build(true);
+    EXPECT_FLOAT_EQ(ov_->getPositionY(), 113.0f);
+    EXPECT_FLOAT_EQ(ov_->getScaleY(), 0.78f);
+    EXPECT_FLOAT_EQ(ov_->getScaleX(), 1.0f);
+    EXPECT_FLOAT_EQ(ov_->BG_Sprite->getScaleY(), 1.285f);
+
+    // Drops and the switch work where the player sees the pictures.
+    Load_Three();
+    EXPECT_EQ(ov_->Drag_Mold->getTag(), 3);
+    EXPECT_EQ(ov_->Switch_Sprite->getOpacity(), 255);
+
+    // The switch's box spans 681..761 in the oven, 795..859 in the layer. Taps just
+    // inside and just outside its top and bottom edges, as drawn on screen.
+    struct Band {
+        float layer_y;
+        bool hit;
+    };
+    const Band bands[] = {{856, true}, {862, false}, {798, true}, {792, false}};
+    for (const auto& b : bands) {
+        SCOPED_TRACE(b.layer_y);
+        EXPECT_EQ(ov_->Switch_Sprite->getOpacity(), 255);
+        size_t mark = Sound_Mark();
+        Tap(Window({691, b.layer_y}));
+        EXPECT_EQ(!Sounds_From(mark).empty(), b.hit);
+        if (b.hit) {
+            EXPECT_EQ(ov_->Switch_Sprite->getFile(), "OV_On.png");
+            // Back to ready for the next row.
+            ov_->Door_Sprite->stopAllActions();
+            for (auto* l : ov_->Oven_Light) l->stopAllActions();
+            ov_->Switch_Sprite->setOpacity(255);
+            ov_->Switch_Sprite->setTexture("OV_Off.png");
+        }
+        engine_->advance(0.1);
+    }
+
+    // The back button where it is drawn.
+    Tap(Window(kBack));
+    engine_->advance(0.45);
+    EXPECT_EQ(Scene_Name(), "Level_Screen");
+}
+
+// ---------------------------------------------------------------- screenshots
+
+// Renders the stage in a few phases when FW_OVEN_SHOTS names a folder.
+TEST_F(StageOven, Screenshots) {
+    const char* dir = std::getenv("FW_OVEN_SHOTS");
+    if (!dir) GTEST_SKIP() << "set FW_OVEN_SHOTS=<folder> to write the pictures";
+    auto r = fw::makeSoftwareRenderer(768, 1024);
+    fw::DrawList list;
+    auto shot = [&](const std::string& name) {
+        engine_->director().buildDrawList(list);
+        r->render(list);
+        ASSERT_TRUE(r->savePng(std::string(dir) + "/" + name + ".png"));
+    };
+    At(0.6);
+    shot("oven_0_start");
+    At(1.1);
+    Drag(kMold_Rest, {380, 560}, false);
+    shot("oven_1_drag");
+    engine_->events().touchMove(0, kOven);
+    engine_->events().touchUp(0, kOven);
+    engine_->advance(1.5);
+    shot("oven_2_refill");
+    engine_->advance(0.6);
+    Load_Mold();
+    engine_->advance(2.05);
+    Load_Mold();
+    engine_->advance(0.7);
+    shot("oven_3_ready");
+    Tap(kSwitch);
+    engine_->advance(1.5);
+    shot("oven_4_baking");
+    engine_->advance(1.8);
+    shot("oven_5_baked");
+    Tap(kSwitch);
+    engine_->advance(0.5);
+    shot("oven_6_open");
+    Build(true);
+    At(1.1);
+    Load_Three();
+    shot("oven_7_tall");
+}
+
+}  // namespace
