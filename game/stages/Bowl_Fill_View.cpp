@@ -9,20 +9,15 @@
 #include "engine/log.h"
 #include "game/app/globals.h"
 #include "game/stages/Oven_View.h"
+#include "game/stages/kitchen_tool.h"
 
 namespace frostwick {
 
 namespace {
 
-fw::Sprite* Add_Sprite(fw::Node* parent, const std::string& file, const std::string& name, int z = 0) {
-    fw::Sprite* s = parent->add(fw::Sprite::create(file), z);
-    s->setName(name);
-    return s;
-}
-
 // A child at its parent's centre, so that it covers the parent's picture exactly.
 fw::Sprite* Add_Centred(fw::Node* parent, const std::string& file, const std::string& name, int z = 0) {
-    fw::Sprite* s = Add_Sprite(parent, file, name, z);
+    fw::Sprite* s = Add_Picture(parent, file, name, z);
     fw::Size p = parent->getContentSize();
     s->setPosition(p.width / 2, p.height / 2);
     return s;
@@ -42,11 +37,11 @@ bool Bowl_Fill_View::init() {
 
     Add_Guidance(hnd_BFV);
 
-    BG_Sprite = Add_Sprite(this, "BFV_BG.png", "BG_Sprite");
+    BG_Sprite = Add_Picture(this, "BFV_BG.png", "BG_Sprite");
     Fill_Background(BG_Sprite);
 
     // The bowl: back, batter, front rim, and its shadow behind it all.
-    Star_Bowl = Add_Sprite(this, "PA_Star_Bowl_Back.png", "Star_Bowl", 5);
+    Star_Bowl = Add_Picture(this, "PA_Star_Bowl_Back.png", "Star_Bowl", 5);
     Star_Bowl->setPosition(Bowl_Rest());
     Star_Bowl->setScale(X, Y);
     Star_Bowl->setOpacity(kReady);
@@ -55,11 +50,11 @@ bool Bowl_Fill_View::init() {
     Star_Shadow = Add_Centred(Star_Bowl, "PA_Star_Bowl_Shadow.png", "Star_Shadow", -1);
 
     for (int i = 0; i < 3; ++i) {
-        Mold_Sprite[i] = Add_Sprite(this, fw::format("PA_Mold_%d.png", i + 1), Indexed("Mold_Sprite", i));
+        Mold_Sprite[i] = Add_Picture(this, fw::format("PA_Mold_%d.png", i + 1), Indexed("Mold_Sprite", i));
         Mold_Sprite[i]->setPosition(Bowl_Rest());
         Mold_Sprite[i]->setScale(X, Y);
 
-        Pour_Stream[i] = Add_Sprite(this, "PA_Star_Bowl_Animation_1.png", Indexed("Pour_Stream", i), 5);
+        Pour_Stream[i] = Add_Picture(this, "PA_Star_Bowl_Animation_1.png", Indexed("Pour_Stream", i), 5);
         Pour_Stream[i]->setPosition(Bowl_Rest());
         Pour_Stream[i]->setScale(X, Y);
         Pour_Stream[i]->setVisible(false);
@@ -94,14 +89,14 @@ bool Bowl_Fill_View::init() {
 
 bool Bowl_Fill_View::onTouchBegan(fw::Touch*, fw::Event*) {
     // No test for running actions here, and the bowl keeps its z-order.
-    if (!Is_Dragging && Star_Bowl->getBoundingBox().containsPoint(Touch_Point) &&
+    if (!Is_Dragging && Touched(Star_Bowl, Touch_Point) &&
         Star_Bowl->getOpacity() == kReady) {
         Star_Shadow->setVisible(false);
         Tap_Sound();
         hnd_BFV->HideHand();
         Is_Dragging = true;
     }
-    if (Back_Button->getBoundingBox().containsPoint(Touch_Point)) Press_Back_Button(Back_Button);
+    if (Touched(Back_Button, Touch_Point)) Press_Back_Button(Back_Button);
     return true;
 }
 
@@ -116,7 +111,7 @@ void Bowl_Fill_View::onTouchEnded(fw::Touch*, fw::Event*) {
     scheduleOnce([this] { Touch_Enable(); }, 0.2f);
 
     // Only the first mold is a target: its centre has to be under the bowl.
-    if (Star_Bowl->getBoundingBox().containsPoint(Mold_Sprite[0]->getPosition())) {
+    if (Touched(Star_Bowl, Mold_Sprite[0]->getPosition())) {
         Pour_Sequence();
     } else {
         Star_Shadow->setVisible(true);
