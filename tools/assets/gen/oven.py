@@ -104,11 +104,13 @@ def door(state):
             c.shape(inner, (120, 110, 120), ow=2.5)
             c.rrect(x0 - 10, bot - 6, x1 + 10, bot + 16, 10, fill=P.STEEL, ow=3)
             return c.result()
-        glow = {1: (60, 70, 96, 150), 2: (255, 150, 60, 130), 3: (255, 110, 30, 175)}[state]
+        # the window is glass: the molds on their shelves show through the glow
+        glow = {1: (60, 70, 96, 90), 2: (255, 150, 60, 95), 3: (255, 110, 30, 120)}[state]
         c.rrect(x0 - 10, y0 - 12, x1 + 10, y1 + 12, 28, fill=lighter(BODY, 0.12), ow=4,
                 shade=(10, 0, darker(BODY, 0.85)))
         c.erase(RRect(x0 + 44, y0 + 70, x1 - 44, y1 - 60, 26))
-        c.rrect(x0 + 44, y0 + 70, x1 - 44, y1 - 60, 26, fill=glow, ow=4)
+        c.rrect(x0 + 44, y0 + 70, x1 - 44, y1 - 60, 26, fill=None, ow=4)
+        c.rrect(x0 + 44, y0 + 70, x1 - 44, y1 - 60, 26, fill=glow, outline=None)
         if state > 1:
             for k in range(3):
                 x = x0 + 140 + k * 110
