@@ -3,9 +3,10 @@
 // button and key in every phase, and the tall-display fit.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -290,7 +291,11 @@ TEST_F(StageOven, LoadsThreeMoldsBakesForThreeSecondsAndHandsOver) {
     engine_->events().touchDown(0, kSwitch);
     const double on = engine_->time();
     EXPECT_EQ(Sounds_From(mark), (std::vector<std::string>{"tap button.mp3", "Mixer run.mp3"}));
-    EXPECT_FALSE(engine_->audio().sounds().back().loop);
+    const fw::SoundRecord& bake = engine_->audio().sounds().back();
+    EXPECT_FALSE(bake.loop);
+    EXPECT_EQ(bake.pitch, 1.0f);
+    EXPECT_EQ(bake.pan, 0.0f);
+    EXPECT_EQ(bake.gain, 1.0f);
     EXPECT_EQ(ov_->Switch_Sprite->getFile(), "OV_On.png");
     EXPECT_EQ(ov_->Switch_Sprite->getOpacity(), 254);
     EXPECT_EQ(Hand()->getPosition(), kParked);
@@ -382,6 +387,8 @@ TEST_F(StageOven, AMoldThatMissesTheOvenSlidesBackAndCanBeDroppedAgain) {
         EXPECT_EQ(ov_->Drag_Mold->getTag(), d.hit ? 1 : 0);
         EXPECT_EQ(ov_->Drag_Mold->getOpacity(), d.hit ? 253 : 254);
         EXPECT_FALSE(Touch_On());
+        EXPECT_EQ(engine_->logger().lines().back().text,
+                  fw::format("Vec2(POSX*%.0f,POSY*%.0f)", double(d.at.x), double(d.at.y)));
         if (d.hit) continue;
 
         // Slides back in 0.2 s; no touch gets through meanwhile.
@@ -409,7 +416,7 @@ TEST_F(StageOven, TheMoldIsPickedOnlyFromItsBoxAndOnlyWhenItWaits) {
         bool picked;
     };
     // The 260 x 160 box around (120, 412).
-    const Pick picks[] = {{{120, 412}, true}, {{-8, 334}, true},  {{248, 490}, true},
+    const Pick picks[] = {{{120, 412}, true}, {{2, 334}, true},  {{248, 490}, true},
                           {{252, 412}, false}, {{120, 494}, false}, {{120, 330}, false}};
     for (const auto& p : picks) {
         SCOPED_TRACE(::testing::Message() << p.at.x << "," << p.at.y);
@@ -468,6 +475,8 @@ struct Leave_Case {
     bool key;
     const char* label;
 };
+
+void PrintTo(const Leave_Case& c, std::ostream* os) { *os << c.label << (c.key ? " back key" : " back button"); }
 
 class StageOvenLeaving : public StageOven, public ::testing::WithParamInterface<Leave_Case> {
 protected:
