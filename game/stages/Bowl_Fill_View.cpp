@@ -35,7 +35,7 @@ bool Bowl_Fill_View::init() {
     if (!fw::Layer::init()) return false;
     const float X = POSX(), Y = POSY();
 
-    Add_Guidance(hnd_BFV);
+    Add_Guidance(hnd_BFV)->setName("hnd_BFV");
 
     BG_Sprite = Add_Picture(this, "BFV_BG.png", "BG_Sprite");
     Fill_Background(BG_Sprite);
@@ -61,11 +61,13 @@ bool Bowl_Fill_View::init() {
         Pour_Stream[i]->runAction(fw::repeatForever(
             fw::animate({"PA_Star_Bowl_Animation_1.png", "PA_Star_Bowl_Animation_2.png"}, 0.1f)));
 
-        Mold_Liquid[i] = Add_Centred(Mold_Sprite[i], fw::format("PA_Mod_Liquid_%d.png", i + 1), Indexed("Mold_Liquid", i));
+        // The batter grows from nothing between the mold's shadow and its front rim.
+        const int n = i + 1;
+        Mold_Liquid[i] = Add_Centred(Mold_Sprite[i], fw::format("PA_Mod_Liquid_%d.png", n), Indexed("Mold_Liquid", i));
         Mold_Liquid[i]->setScale(0);
-        Mold_Front[i] = Add_Centred(Mold_Sprite[i], fw::format("PA_Mod_Front_%d.png", i + 1), Indexed("Mold_Front", i));
+        Mold_Front[i] = Add_Centred(Mold_Sprite[i], fw::format("PA_Mod_Front_%d.png", n), Indexed("Mold_Front", i));
         Mold_Shadow[i] =
-            Add_Centred(Mold_Sprite[i], fw::format("PA_Mod_Shadow_%d.png", i + 1), Indexed("Mold_Shadow", i), -1);
+            Add_Centred(Mold_Sprite[i], fw::format("PA_Mod_Shadow_%d.png", n), Indexed("Mold_Shadow", i), -1);
     }
     Mold_Sprite[0]->setPosition(X * 187, Y * 560);
     Mold_Sprite[1]->setPosition(X * 192, Y * 335);
@@ -77,20 +79,18 @@ bool Bowl_Fill_View::init() {
     // Bowl to the first mold, over and over, until the bowl is picked.
     hnd_BFV->OneWayMove(Star_Bowl->getPosition(), Mold_Sprite[0]->getPosition(), 0, 0, 0.8f, -1);
 
-    scheduleOnce([this] { KeyBackON(); }, 2.0f);
-
     Back_Button = Add_Back_Button({X * 66, Y * 947});
 
     if (isIphon5) Tall_Display_Fit(this, BG_Sprite);
 
+    // Key input 2 s later, the touch listener, touch on after 1 s.
     Build_Epilogue();
     return true;
 }
 
 bool Bowl_Fill_View::onTouchBegan(fw::Touch*, fw::Event*) {
     // No test for running actions here, and the bowl keeps its z-order.
-    if (!Is_Dragging && Touched(Star_Bowl, Touch_Point) &&
-        Star_Bowl->getOpacity() == kReady) {
+    if (!Is_Dragging && Touched(Star_Bowl, Touch_Point) && Star_Bowl->getOpacity() == kReady) {
         Star_Shadow->setVisible(false);
         Tap_Sound();
         hnd_BFV->HideHand();
