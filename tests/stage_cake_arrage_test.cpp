@@ -235,6 +235,7 @@ TEST_F(CakeArrage, TappingTheMoldStacksItsCakeAndBringsThePen) {
     Tap(Cake_Arrage::Mold_Arrival());
     double tap = engine_->time() - kFrame;
     EXPECT_EQ(Sounds_From(mark), std::vector<std::string>{"tap button.mp3"});
+    EXPECT_EQ(engine_->logger().lines().back().text, "Vec2(POSX*374,POSY*724)");
     EXPECT_EQ(ca_->Mold_Sprite[0]->getOpacity(), 254);
     EXPECT_EQ(ca_->Cake_Sprite[0]->getOpacity(), 255) << "shows at once";
     EXPECT_EQ(hnd_CA->Hand_Sprite->getOpacity(), 0);
@@ -381,6 +382,8 @@ TEST_F(CakeArrage, CompletePlayStacksThreeCakesAndHandsOver) {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         Place_Cake(i);
+        EXPECT_EQ(ca_->Pen_Sprite->getOpacity(), 255);
+        EXPECT_EQ(hnd_CA->Hand_Sprite->getOpacity(), i == 0 ? 255 : 0) << "the hand shows the pen once";
         EXPECT_EQ(ca_->Cake_Sprite[i]->getPosition(), ca_->Stack_Pos[i]);
         EXPECT_FLOAT_EQ(ca_->Cake_Sprite[i]->getScaleY(), 1.0f);
         Color_Layer(i);
