@@ -217,9 +217,9 @@ TEST_F(StageOven, InputWakesUpAndTheHandShowsTheWayToTheOven) {
     EXPECT_FLOAT_EQ(Hand()->getScaleX(), 0.8f);
     At(0.6);
     Expect_At(Hand(), (kMold_Rest + kOven) * 0.5f, 8);
-    At(0.9);
+    At(0.8);
     size_t mark = Sound_Mark();
-    Drag(kMold_Rest, kOven);  // ends before the first second is over
+    Drag(kMold_Rest, kOven);  // begins and ends before the first second is over
     EXPECT_TRUE(Sounds_From(mark).empty());
     EXPECT_EQ(ov_->Drag_Mold->getOpacity(), 255);
     Expect_At(ov_->Drag_Mold, kMold_Rest);
@@ -578,36 +578,28 @@ TEST_F(StageOven, TallDisplayFitMovesAndSqueezesTheStageAndTheTouchesFollow) {
     EXPECT_FLOAT_EQ(ov_->getScaleX(), 1.0f);
     EXPECT_FLOAT_EQ(ov_->BG_Sprite->getScaleY(), 1.285f);
 
-    // Drops and the switch work where the player sees the pictures.
-    Load_Three();
-    EXPECT_EQ(ov_->Drag_Mold->getTag(), 3);
-    EXPECT_EQ(ov_->Switch_Sprite->getOpacity(), 255);
-
     // The switch's box spans 681..761 in the oven, 795..859 in the layer. Taps just
-    // inside and just outside its top and bottom edges, as drawn on screen.
+    // inside and just outside its top and bottom edges, where they are drawn on screen;
+    // the molds go in where the player sees the oven.
     struct Band {
         float layer_y;
         bool hit;
     };
-    const Band bands[] = {{856, true}, {862, false}, {798, true}, {792, false}};
+    const Band bands[] = {{827, true}, {856, true}, {862, false}, {798, true}, {792, false}};
     for (const auto& b : bands) {
         SCOPED_TRACE(b.layer_y);
-        EXPECT_EQ(ov_->Switch_Sprite->getOpacity(), 255);
+        Build(true);
+        Load_Three();
+        ASSERT_EQ(ov_->Drag_Mold->getTag(), 3);
+        ASSERT_EQ(ov_->Switch_Sprite->getOpacity(), 255);
         size_t mark = Sound_Mark();
         Tap(Window({691, b.layer_y}));
         EXPECT_EQ(!Sounds_From(mark).empty(), b.hit);
-        if (b.hit) {
-            EXPECT_EQ(ov_->Switch_Sprite->getFile(), "OV_On.png");
-            // Back to ready for the next row.
-            ov_->Door_Sprite->stopAllActions();
-            for (auto* l : ov_->Oven_Light) l->stopAllActions();
-            ov_->Switch_Sprite->setOpacity(255);
-            ov_->Switch_Sprite->setTexture("OV_Off.png");
-        }
-        engine_->advance(0.1);
+        EXPECT_EQ(ov_->Switch_Sprite->getFile(), b.hit ? "OV_On.png" : "OV_Off.png");
     }
 
     // The back button where it is drawn.
+    engine_->advance(0.1);
     Tap(Window(kBack));
     engine_->advance(0.45);
     EXPECT_EQ(Scene_Name(), "Level_Screen");
