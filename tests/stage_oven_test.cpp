@@ -1,9 +1,12 @@
 // The baking stage `Oven_View` on the virtual clock: its layout, loading three
 // molds (misses snap back), the bake, switching off and the hand-over, the back
 // button and key in every phase, and the tall-display fit.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -605,46 +608,51 @@ TEST_F(StageOven, TallDisplayFitMovesAndSqueezesTheStageAndTheTouchesFollow) {
     EXPECT_EQ(Scene_Name(), "Level_Screen");
 }
 
-// ---------------------------------------------------------------- screenshots
+// ---------------------------------------------------------------- as the player sees it
 
-// Renders the stage in a few phases when FW_OVEN_SHOTS names a folder.
-TEST_F(StageOven, Screenshots) {
-    const char* dir = std::getenv("FW_OVEN_SHOTS");
-    if (!dir) GTEST_SKIP() << "set FW_OVEN_SHOTS=<folder> to write the pictures";
+// Reads one pixel (x right, y down) of a PNG as 0xRRGGBB.
+std::uint32_t Pixel(const std::string& png, int x, int y) {
+    SDL_Surface* raw = IMG_Load(png.c_str());
+    if (!raw) return 0xffffffffu;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    const auto* p = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+    std::uint32_t rgb = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+    SDL_FreeSurface(s);
+    return rgb;
+}
+
+int Colour_Distance(std::uint32_t a, std::uint32_t b) {
+    int d = 0;
+    for (int shift : {16, 8, 0}) d += std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff));
+    return d;
+}
+
+// The closed door's window is glass: the loaded molds show through it.
+// FW_OVEN_SHOTS=<folder> keeps the frames.
+TEST_F(StageOven, TheLoadedMoldsShowThroughTheClosedDoor) {
+    const char* keep = std::getenv("FW_OVEN_SHOTS");
+    const std::string dir = keep ? keep : ::testing::TempDir();
     auto r = fw::makeSoftwareRenderer(768, 1024);
     fw::DrawList list;
     auto shot = [&](const std::string& name) {
         engine_->director().buildDrawList(list);
         r->render(list);
-        ASSERT_TRUE(r->savePng(std::string(dir) + "/" + name + ".png"));
+        std::string path = dir + "/" + name + ".png";
+        EXPECT_TRUE(r->savePng(path));
+        return path;
     };
-    At(0.6);
-    shot("oven_0_start");
-    At(1.1);
-    Drag(kMold_Rest, {380, 560}, false);
-    shot("oven_1_drag");
-    engine_->events().touchMove(0, kOven);
-    engine_->events().touchUp(0, kOven);
-    engine_->advance(1.5);
-    shot("oven_2_refill");
-    engine_->advance(0.6);
-    Load_Mold();
-    engine_->advance(2.05);
-    Load_Mold();
-    engine_->advance(0.7);
-    shot("oven_3_ready");
-    Tap(kSwitch);
-    engine_->advance(1.5);
-    shot("oven_4_baking");
-    engine_->advance(1.8);
-    shot("oven_5_baked");
-    Tap(kSwitch);
-    engine_->advance(0.5);
-    shot("oven_6_open");
-    Build(true);
-    At(1.1);
     Load_Three();
-    shot("oven_7_tall");
+    EXPECT_EQ(ov_->Door_Sprite->getFile(), "OV_Close_1.png");
+    const std::string loaded = shot("oven_ready");
+    for (auto* m : ov_->Oven_Mold) m->setVisible(false);
+    const std::string empty = shot("oven_ready_without_molds");
+    for (auto* m : ov_->Oven_Mold) m->setVisible(true);
+
+    // The middle mold's body: (338, 515) on the oven, about (469, 662) on screen.
+    const fw::Vec2 body = ov_->Oven_Sprite->convertToWorldSpace({338, 500});
+    const int x = int(body.x), y = 1024 - int(body.y);
+    EXPECT_GT(Colour_Distance(Pixel(loaded, x, y), Pixel(empty, x, y)), 60);
 }
 
 }  // namespace
