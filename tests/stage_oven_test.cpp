@@ -139,6 +139,7 @@ TEST_F(StageOven, BuildsTheOvenWithEveryPartInPlace) {
     ASSERT_NE(hnd_OV, nullptr);
     EXPECT_EQ(hnd_OV->getParent(), ov_);
     EXPECT_EQ(hnd_OV->getLocalZOrder(), 100);
+    EXPECT_EQ(hnd_OV->getName(), "hnd_OV");
 
     struct Part {
         fw::Sprite* sprite;
