@@ -536,6 +536,24 @@ TEST_F(Batter, TheEggLayerGrowsWithEachEggAndTheMilkFollows) {
     EXPECT_EQ(s->Egg_Count, 3);
 }
 
+// The eggs' test is on `Egg_Crack`, not on the egg: input is back 3 s after
+// `Next_Tool` starts while the eggs arrive after 4 s, so one can be taken on its way.
+TEST_F(Batter, AnEggCanBeTakenOnItsLastSecondHome) {
+    Process_2* s = Begin();
+    Play_To(Butter);
+    for (int i = 0; i < 6; ++i) Drop_And_Wait(kPlate, i < 5 ? 0.6 : 0.5 + kFrame);
+    const double next = Now();
+    At(next + 3.5);
+    ASSERT_TRUE(Touch_On());
+    const fw::Vec2 on_the_way = s->Egg_Sprite[1]->getPosition();
+    ASSERT_GT(s->Egg_Sprite[1]->getNumberOfRunningActions(), 0);
+    ASSERT_LT(on_the_way.x, kEgg[1].x - 100);
+    Down(on_the_way);
+    EXPECT_TRUE(s->Is_Dragging);
+    EXPECT_EQ(s->Egg_Index, 1);
+    EXPECT_FALSE(s->Egg_Sprite[1]->isVisible());
+}
+
 struct Locked_Case {
     const char* what;
     std::function<void(Batter&)> prepare;
@@ -548,7 +566,6 @@ TEST_F(Batter, LockedBusyOrAwayToolsPickNothing) {
         {"plate before the vanilla", [](Batter&) {}, kPlate},
         {"sugar while it pours", [](Batter& f) { f.Drag(kSugar, kBowl); f.At(f.Now() + 1.0); }, {467, 539}},
         {"sugar after its step", [](Batter& f) { f.Play_To(Vanilla); }, {671, 769}},
-        {"egg while the table is cleared", [](Batter& f) { f.Play_To(Eggs); }, kEgg[0]},
         {"blender still sliding in",
          [](Batter& f) {
              f.Play_To(Milk);
@@ -561,15 +578,6 @@ TEST_F(Batter, LockedBusyOrAwayToolsPickNothing) {
         SCOPED_TRACE(c.what);
         Process_2* s = Begin();
         c.prepare(*this);
-        if (std::string(c.what).rfind("egg", 0) == 0) {
-            // Back to the moment the table is being cleared: replay with a stop inside `Next_Tool`'s 3 s.
-            TearDown();
-            s = Begin();
-            Play_To(Butter);
-            for (int i = 0; i < 6; ++i) Drop_And_Wait(kPlate, 0.6);
-            At(Now() + 2.0);
-            EXPECT_FALSE(Touch_On());
-        }
         const int selected = s->Selected_Tool;
         size_t mark = Sound_Mark();
         Down(c.at);
