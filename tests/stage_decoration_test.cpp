@@ -16,6 +16,7 @@
 #include "game/app/layout.h"
 #include "game/overlay/Hand_Indication.h"
 #include "game/scenes/Level_Screen.h"
+#include "game/stages/Cake_Arrage.h"
 #include "game/stages/Decoration_View.h"
 #include "stage_fixture.h"
 
@@ -625,32 +626,54 @@ TEST_F(StageDecoration, BackButtonAndBackKeyReturnToTheModeSelection) {
     }
 }
 
-TEST_F(StageDecoration, EveryVisitStartsFromTheSameDefaults) {
-    auto* d = Build();
-    Tap_Settled(kMain_Next);
-    Tap_Settled(Button_At(1));
-    Tap_Settled(kSub_Next);
-    Tap(Slot_At(2));
-    Hand_Indication* first = hnd_DV[0];
-    At(2.1);
-    Back_Key();
-    ASSERT_EQ(Scene_Name(), "Level_Screen");
-    engine_->advance(1.5);  // the mode selection takes touches 1 s after its build
-    Tap({234, 340});        // its decoration icon
-    engine_->advance(0.4 + kFrame);
-    ASSERT_EQ(Scene_Name(), "Decoration_View");
-    d = dv_ = Stage<Decoration_View>();
-    EXPECT_NE(hnd_DV[0], first);
+// The screen a fresh visit shows, whatever came before.
+void Expect_Fresh_Stage(Decoration_View* d) {
     EXPECT_EQ(hnd_DV[0]->getParent(), d);
+    EXPECT_EQ(hnd_DV[1]->getParent(), d);
     EXPECT_EQ(d->Selected_Main, 0);
-    EXPECT_EQ(Visible_Buttons(), (std::vector<int>{0, 1, 2}));
+    EXPECT_GT(d->Main_Button[0]->getNumberOfRunningActions(), 0);
     for (int c = 0; c < kCats; ++c) {
-        EXPECT_EQ(d->Main_Cake[c]->getTag(), -1);
-        EXPECT_EQ(d->Main_Cake[c]->getFile(), kPlaces[c].start);
-        EXPECT_EQ(d->Main_Cake[c]->isVisible(), c == 0);
+        EXPECT_EQ(d->Main_Button[c]->isVisible(), c < 3) << c;
+        EXPECT_EQ(d->Main_Cake[c]->getTag(), -1) << c;
+        EXPECT_EQ(d->Main_Cake[c]->getFile(), kPlaces[c].start) << c;
+        EXPECT_EQ(d->Main_Cake[c]->isVisible(), c == 0) << c;
+        for (int i = 0; i < kItems; ++i) {
+            EXPECT_EQ(d->Sub_Frame[c][i]->isVisible(), i < 5);
+            EXPECT_EQ(d->Sub_Frame[c][i]->getOpacity(), c == 0 ? 255 : 0);
+        }
     }
-    for (int i = 0; i < kItems; ++i) EXPECT_EQ(d->Sub_Frame[4][i]->isVisible(), i < 5);
     for (fw::Sprite* arrow : {d->Main_Next, d->Main_Pre, d->Sub_Next, d->Sub_Pre}) EXPECT_EQ(arrow->getOpacity(), 255);
+}
+
+TEST_F(StageDecoration, EveryVisitStartsFromTheSameDefaults) {
+    for (bool from_layering : {false, true}) {
+        SCOPED_TRACE(from_layering ? "after the layering stage" : "from the mode selection, a second time");
+        Build();
+        Tap_Settled(kMain_Next);
+        Tap_Settled(Button_At(1));
+        Tap_Settled(kSub_Next);
+        Tap(Slot_At(2));
+        Hand_Indication* first = hnd_DV[0];
+        if (from_layering) {
+            Start<Cake_Arrage>()->NextScen();
+        } else {
+            At(2.1);
+            Back_Key();
+            ASSERT_EQ(Scene_Name(), "Level_Screen");
+            engine_->advance(1.5);  // the mode selection takes touches 1 s after its build
+            Tap({234, 340});        // its decoration icon
+            engine_->advance(0.4 + kFrame);
+        }
+        ASSERT_EQ(Scene_Name(), "Decoration_View");
+        EXPECT_TRUE(engine_->director().isInTransition());
+        EXPECT_TRUE(Touch_On()) << "on as soon as it is built, during the fade too";
+        dv_ = Stage<Decoration_View>();
+        if (!from_layering) {
+            EXPECT_NE(hnd_DV[0], first) << "the new visit rewrites the overlay";
+        }
+        Expect_Fresh_Stage(dv_);
+        TearDown();
+    }
 }
 
 TEST_F(StageDecoration, TouchEndLogsItsPositionAndMovesChangeNothing) {
