@@ -98,7 +98,7 @@ std::vector<Node*> Node::sortedChildren() const {
 Affine Node::nodeToParentTransform() const {
     Vec2 ap{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
     Vec2 pos = position_;
-    if (ignoreAnchor_) pos = pos + ap;
+    if (ignoreAnchor_) pos = pos + Vec2(ap.x * scaleX_, ap.y * scaleY_);
     float r = degToRad(rotation_);
     float cs = std::cos(r), sn = std::sin(r);
     // Clockwise rotation in a y-up frame.

@@ -62,8 +62,8 @@ public:
     int getOpacity() const { return opacity_; }
     void setVisible(bool v) { visible_ = v; }
     bool isVisible() const { return visible_; }
-    // When set, the position names the bottom-left corner while scale and rotation
-    // still pivot around the anchor (layers work this way).
+    // When set, the position names the bottom-left corner and stays there when the
+    // node is scaled; rotation still turns around the anchor (layers work this way).
     void setIgnoreAnchorForPosition(bool v) { ignoreAnchor_ = v; }
     bool isIgnoreAnchorForPosition() const { return ignoreAnchor_; }
     void setContentSize(Size s) { contentSize_ = s; }
@@ -159,7 +159,7 @@ private:
     std::shared_ptr<int> updateToken_;
 };
 
-// A full-window node with anchor (0, 0) that can take back-key input.
+// A full-window node placed by its bottom-left corner that can take back-key input.
 class Layer : public Node {
 public:
     static std::shared_ptr<Layer> create();

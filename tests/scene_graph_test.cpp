@@ -49,12 +49,20 @@ TEST_F(SceneGraphTest, NestedConversionsRoundTrip) {
     s->setPosition(384, 512);
     s->setScale(-2, 1);
     s->setRotation(30);
-    // A layer pivots around its centre, so its middle only moves up.
+    // A layer keeps its bottom-left corner at its position when it is squeezed.
     Vec2 mid = layer->convertToWorldSpace({384, 512});
     EXPECT_NEAR(mid.x, 384, 1e-3);
-    EXPECT_NEAR(mid.y, 512 + 113, 1e-3);
+    EXPECT_NEAR(mid.y, 113 + 512 * 0.78f, 1e-3);
     Vec2 bottom = layer->convertToWorldSpace({0, 0});
-    EXPECT_NEAR(bottom.y, 512 - 512 * 0.78f + 113, 1e-3);
+    EXPECT_NEAR(bottom.y, 113, 1e-3);
+    // Turning still goes round the middle.
+    layer->setScaleY(1);
+    layer->setRotation(180);
+    Vec2 corner = layer->convertToWorldSpace({0, 0});
+    EXPECT_NEAR(corner.x, 768, 1e-3);
+    EXPECT_NEAR(corner.y, 1024 + 113, 1e-3);
+    layer->setRotation(0);
+    layer->setScaleY(0.78f);
 
     for (Vec2 p : {Vec2(0, 0), Vec2(10, 40), Vec2(-7, 3)}) {
         Vec2 back = s->convertToNodeSpace(s->convertToWorldSpace(p));

@@ -542,8 +542,8 @@ TEST_F(StageBowlFill, TallDisplaySqueezesTheLayerAndTheDropStillWorks) {
     EXPECT_FLOAT_EQ(bfv_->BG_Sprite->getScaleY(), 1.285f);
     EXPECT_FLOAT_EQ(bfv_->BG_Sprite->getScaleX(), 1.0f);
     EXPECT_EQ(bfv_->Star_Bowl->getScaleY(), 1.0f) << "only the layer and the background change";
-    // The layer squeezes around its centre row: the first mold is drawn higher than its layout number.
-    EXPECT_NEAR(Window(kMold0).y, 113 + 512 + (560 - 512) * 0.78f, 0.01f);
+    // The layer squeezes towards its bottom edge, which moves up: the first mold is drawn lower.
+    EXPECT_NEAR(Window(kMold0).y, 113 + 560 * 0.78f, 0.01f);
 
     At(1.1);
     // A miss in window units, then a hit, both tested on the boxes as the engine reports them.

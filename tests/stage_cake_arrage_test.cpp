@@ -564,9 +564,9 @@ TEST_F(CakeArrage, TallDisplayFitMovesAndSqueezesTheStage) {
         float window_y;  // touch height in window coordinates; 0: where the mold is drawn
         bool tapped;
     };
-    // At window height 680 the plain mold is hit (its box spans 644..804), the
-    // fitted one is drawn higher (about 728..853).
-    const Case cases[] = {{false, 680, true}, {true, 680, false}, {true, 0, true}};
+    // At window height 780 the plain mold is hit (its box spans 644..804), the
+    // fitted one is drawn lower (about 615..740).
+    const Case cases[] = {{false, 780, true}, {true, 780, false}, {true, 0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "tall " << c.tall << " y " << c.window_y);
         Build(c.tall);
