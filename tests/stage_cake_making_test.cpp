@@ -417,10 +417,14 @@ TEST_F(CakeMaking, TallDisplayFitMovesTheLayerAndDropsStillLand) {
     EXPECT_EQ(s->BG_Sprite->getScaleX(), 1.0f);
     EXPECT_EQ(s->Bowl_Sprite->getPosition(), kBowl);  // layer coordinates are unchanged
 
-    // A release at window y 250 lay over the bowl before the fit, but not after it.
+    // A release at the window point that shows layer y 100 misses: the shovel
+    // would reach the bowl's box had the layer not been moved and squeezed.
+    const fw::Vec2 low = W({390, 100});
+    ASSERT_GT(low.y + 60, 187.0f);
     engine_->events().touchDown(0, W(kBag));
     engine_->advance(kFrame);
-    engine_->events().touchUp(0, {390, 250});
+    engine_->events().touchMove(0, low);
+    engine_->events().touchUp(0, low);
     EXPECT_EQ(s->Scoop_Count, 0);
     At(Now() + 0.3);
     // Over the bowl as it is drawn now.

@@ -644,10 +644,14 @@ TEST_F(Batter, TallDisplayFitMovesTheLayerAndDropsStillLand) {
     EXPECT_FLOAT_EQ(s->BG_Sprite->getScaleY(), 1.285f);
     EXPECT_EQ(s->Sugar_Pack->getPosition(), kSugar);
 
-    // Window y 250 lay over the bowl before the fit, but not after it.
+    // A release at the window point that shows layer y 80 misses: the pack
+    // would reach the bowl's box had the layer not been moved and squeezed.
+    const fw::Vec2 low = W({390, 80});
+    ASSERT_GT(low.y + 95, 187.0f);
     engine_->events().touchDown(0, W(kSugar));
     engine_->advance(kFrame);
-    engine_->events().touchUp(0, {390, 250});
+    engine_->events().touchMove(0, low);
+    engine_->events().touchUp(0, low);
     EXPECT_EQ(s->Sugar_Pack->getOpacity(), 255);
     EXPECT_EQ(s->Sugar_Pack->getLocalZOrder(), 1);
     At(Now() + 0.3);
