@@ -197,9 +197,31 @@ private:
     std::function<void()> fn_;
 };
 
-class Sequence : public Action {
+// An action made of others; stopping it stops them all.
+class Group : public Action {
 public:
-    explicit Sequence(std::vector<ActionPtr> steps) : Action(total(steps)), steps_(std::move(steps)) {}
+    // Subclasses set duration_ from parts_ once they are in place.
+    explicit Group(std::vector<ActionPtr> parts) : Action(0), parts_(std::move(parts)) {}
+    void stop() override {
+        Action::stop();
+        for (auto& a : parts_)
+            if (a) a->stop();
+    }
+
+protected:
+    Action* inner() const { return parts_.empty() ? nullptr : parts_[0].get(); }
+    std::vector<ActionPtr> parts_;
+};
+
+std::vector<ActionPtr> one(ActionPtr a) {
+    std::vector<ActionPtr> v;
+    v.push_back(std::move(a));
+    return v;
+}
+
+class Sequence : public Group {
+public:
+    explicit Sequence(std::vector<ActionPtr> steps) : Group(std::move(steps)) { duration_ = total(parts_); }
     static double total(const std::vector<ActionPtr>& s) {
         double t = 0;
         for (auto& a : s) t += a ? a->duration() : 0;
@@ -212,8 +234,8 @@ public:
         started_ = false;
     }
     void seek(double T) override {
-        while (current_ < steps_.size()) {
-            Action* a = steps_[current_].get();
+        while (current_ < parts_.size()) {
+            Action* a = parts_[current_].get();
             if (!a) {
                 ++current_;
                 continue;
@@ -238,22 +260,15 @@ public:
         }
     }
 
-    void stop() override {
-        Action::stop();
-        for (auto& a : steps_)
-            if (a) a->stop();
-    }
-
 private:
-    std::vector<ActionPtr> steps_;
     size_t current_ = 0;
     double begin_ = 0;
     bool started_ = false;
 };
 
-class Spawn : public Action {
+class Spawn : public Group {
 public:
-    explicit Spawn(std::vector<ActionPtr> all) : Action(longest(all)), all_(std::move(all)) {}
+    explicit Spawn(std::vector<ActionPtr> all) : Group(std::move(all)) { duration_ = longest(parts_); }
     static double longest(const std::vector<ActionPtr>& s) {
         double t = 0;
         for (auto& a : s) t = std::max(t, a ? a->duration() : 0.0);
@@ -261,110 +276,93 @@ public:
     }
     void start(Node* t) override {
         Action::start(t);
-        for (auto& a : all_)
+        for (auto& a : parts_)
             if (a) a->start(t);
-        done_.assign(all_.size(), false);
+        done_.assign(parts_.size(), false);
     }
     void seek(double T) override {
-        for (size_t i = 0; i < all_.size(); ++i) {
-            if (!all_[i] || done_[i]) continue;
-            double d = all_[i]->duration();
+        for (size_t i = 0; i < parts_.size(); ++i) {
+            if (!parts_[i] || done_[i]) continue;
+            double d = parts_[i]->duration();
             if (T + kEps >= d) {
-                all_[i]->seek(d);
+                parts_[i]->seek(d);
                 done_[i] = true;
             } else {
-                all_[i]->seek(T);
+                parts_[i]->seek(T);
             }
             if (!live()) return;
         }
     }
 
-    void stop() override {
-        Action::stop();
-        for (auto& a : all_)
-            if (a) a->stop();
-    }
-
 private:
-    std::vector<ActionPtr> all_;
     std::vector<bool> done_;
 };
 
-class Repeat : public Action {
+class Repeat : public Group {
 public:
-    Repeat(ActionPtr inner, double times)
-        : Action(inner ? inner->duration() * times : 0), inner_(std::move(inner)), times_(times) {}
+    Repeat(ActionPtr inner, double times) : Group(one(std::move(inner))), times_(times) {
+        duration_ = parts_[0] ? parts_[0]->duration() * times : 0;
+    }
     void start(Node* t) override {
         Action::start(t);
         cycle_ = 0;
-        if (inner_) inner_->start(t);
+        if (inner()) inner()->start(t);
     }
     void seek(double T) override {
-        if (!inner_) return;
-        double d = inner_->duration();
+        if (!inner()) return;
+        double d = inner()->duration();
         if (d <= 0) {
             // Nothing to wait for: one cycle per frame keeps a zero-length loop from hanging.
             if (cycle_ < times_) {
-                inner_->seek(0);
+                inner()->seek(0);
                 ++cycle_;
-                if (cycle_ < times_) inner_->start(target_);
+                if (cycle_ < times_) inner()->start(target_);
             }
             return;
         }
         while (cycle_ < times_) {
             double cycleEnd = (cycle_ + 1) * d;
             if (T + kEps >= cycleEnd) {
-                inner_->seek(d);
+                inner()->seek(d);
                 cycle_ += 1;
                 if (!live()) return;
-                if (cycle_ < times_) inner_->start(target_);
+                if (cycle_ < times_) inner()->start(target_);
                 continue;
             }
-            inner_->seek(std::max(0.0, T - cycle_ * d));
+            inner()->seek(std::max(0.0, T - cycle_ * d));
             break;
         }
     }
 
-    void stop() override {
-        Action::stop();
-        if (inner_) inner_->stop();
-    }
-
 private:
-    ActionPtr inner_;
     double times_;
     double cycle_ = 0;
 };
 
-class Ease : public Action {
+class Ease : public Group {
 public:
-    Ease(ActionPtr inner, float (*curve)(float))
-        : Action(inner ? inner->duration() : 0), inner_(std::move(inner)), curve_(curve) {}
+    Ease(ActionPtr inner, float (*curve)(float)) : Group(one(std::move(inner))), curve_(curve) {
+        duration_ = parts_[0] ? parts_[0]->duration() : 0;
+    }
     void start(Node* t) override {
         Action::start(t);
-        if (inner_) inner_->start(t);
+        if (inner()) inner()->start(t);
     }
     void seek(double T) override {
-        if (!inner_) return;
+        if (!inner()) return;
         double d = duration_;
         if (d <= 0) {
-            inner_->seek(0);
+            inner()->seek(0);
             return;
         }
         float p = static_cast<float>(std::clamp(T / d, 0.0, 1.0));
         // Inner actions interpolate beyond their end points for overshooting curves.
         float e = p >= 1 ? 1.0f : curve_(p);
-        if (auto* iv = dynamic_cast<Interval*>(inner_.get())) iv->progress(e);
-        else inner_->seek(std::clamp(double(e), 0.0, 1.0) * d);
-    }
-
-    void stop() override {
-        Action::stop();
-        if (inner_) inner_->stop();
+        if (auto* iv = dynamic_cast<Interval*>(inner())) iv->progress(e);
+        else inner()->seek(std::clamp(double(e), 0.0, 1.0) * d);
     }
 
 private:
-    ActionPtr inner_;
     float (*curve_)(float);
 };
 

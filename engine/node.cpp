@@ -218,14 +218,17 @@ std::string Node::className() const {
 
 // ---------------------------------------------------------------- Layer, Scene
 
-std::shared_ptr<Layer> Layer::create() { return makeNode<Layer>(); }
-
-bool Layer::init() {
-    setIgnoreAnchorForPosition(true);
-    setAnchorPoint({0.5f, 0.5f});
-    setContentSize(Engine::exists() ? Engine::get().director().getWinSize() : Size(768, 1024));
+// Layers and scenes cover the window and are placed by their bottom-left corner.
+static bool coverWindow(Node& n) {
+    n.setIgnoreAnchorForPosition(true);
+    n.setAnchorPoint({0.5f, 0.5f});
+    n.setContentSize(Engine::exists() ? Engine::get().director().getWinSize() : Size(768, 1024));
     return true;
 }
+
+std::shared_ptr<Layer> Layer::create() { return makeNode<Layer>(); }
+
+bool Layer::init() { return coverWindow(*this); }
 
 void Layer::setKeypadEnabled(bool on) {
     if (on == (keypad_ != nullptr)) return;
@@ -241,12 +244,7 @@ void Layer::setKeypadEnabled(bool on) {
 
 std::shared_ptr<Scene> Scene::create() { return makeNode<Scene>(); }
 
-bool Scene::init() {
-    setIgnoreAnchorForPosition(true);
-    setAnchorPoint({0.5f, 0.5f});
-    setContentSize(Engine::exists() ? Engine::get().director().getWinSize() : Size(768, 1024));
-    return true;
-}
+bool Scene::init() { return coverWindow(*this); }
 
 // ---------------------------------------------------------------- Sprite
 
