@@ -15,11 +15,13 @@
 #include "game/app/layout.h"
 #include "game/overlay/Hand_Indication.h"
 #include "game/stages/Bowl_Fill_View.h"
+#include "stage_fixture.h"
 
 namespace {
 
 using namespace frostwick;
-constexpr double kFrame = fw::Engine::kFrame;
+using fwtest::Expect_At;
+constexpr int kMoves = 6;  // frames of moves in a drag of the bowl
 
 // Keeps plays and stop-alls in order, with the clock, which the front does not record.
 class Recording_Audio : public fw::AudioBackend {
@@ -41,75 +43,25 @@ private:
 
 const fw::Vec2 kBowl{575, 549}, kMold0{187, 560}, kMold1{192, 335}, kMold2{521, 320}, kBack{66, 947};
 
-class StageBowlFill : public ::testing::Test {
+class StageBowlFill : public fwtest::StageTest {
 protected:
     void SetUp() override { Build(false); }
-    void TearDown() override {
-        if (engine_) engine_->director().shutdown();
-        engine_.reset();
-        Reset_Process_Values();
-    }
     void Build(bool tall) {
         if (engine_) TearDown();
-        Reset_Process_Values();
-        isIphon5 = tall;
         audio_log_.clear();
-        fw::EngineConfig cfg;
-        cfg.assetDir = FW_TEST_ASSETS;
-        engine_ = std::make_unique<fw::Engine>(cfg, std::make_unique<Recording_Audio>(&audio_log_));
-        engine_->director().setOpenGLView(std::make_unique<fw::View>("Frostwick", cfg.screen));
-        engine_->director().getOpenGLView()->setDesignResolutionSize(768, 1024, fw::FitPolicy::ExactFit);
-        engine_->director().runWithScene(Bowl_Fill_View::createScene());
-        bfv_ = Stage();
+        bfv_ = Start<Bowl_Fill_View>(tall ? fwtest::kTall : fw::Size{768, 1024},
+                                     std::make_unique<Recording_Audio>(&audio_log_));
         ASSERT_NE(bfv_, nullptr);
-        built_ = engine_->time();
     }
 
-    fw::Node* Scene_Object() {
-        fw::Scene* s = engine_->director().getRunningScene();
-        return s && !s->getChildren().empty() ? s->getChildren().front().get() : nullptr;
-    }
-    Bowl_Fill_View* Stage() { return dynamic_cast<Bowl_Fill_View*>(Scene_Object()); }
-    std::string Scene_Name() {
-        fw::Node* n = Scene_Object();
-        return n ? n->className() : "";
-    }
-    // Runs the clock to `t` seconds after `from` (the build by default).
-    void At(double t, double from = -1) {
-        if (from < 0) from = built_;
-        engine_->advance(t - (engine_->time() - from));
-    }
-    bool Touch_On() { return engine_->events().isEnabled(); }
-    // A point of the stage's layer in window coordinates (differs on the tall display).
-    fw::Vec2 Window(fw::Vec2 layer_point) { return bfv_->convertToWorldSpace(layer_point); }
-
-    void Tap(fw::Vec2 p, int id = 0) {
-        engine_->events().touchDown(id, p);
-        engine_->advance(kFrame);
-        engine_->events().touchUp(id, p);
-    }
-    // Down at `from`, a few frames of moves, the last one at `to`; `up` lifts the finger there.
-    void Drag(fw::Vec2 from, fw::Vec2 to, bool up = true) {
-        engine_->events().touchDown(0, from);
-        for (int i = 1; i <= 6; ++i) {
-            engine_->advance(kFrame);
-            engine_->events().touchMove(0, from + (to - from) * (i / 6.0f));
-        }
-        engine_->advance(kFrame);
-        if (up) engine_->events().touchUp(0, to);
-    }
+    using StageTest::At;
+    // Runs the clock to `t` seconds after the clock read `from`.
+    void At(double t, double from) { engine_->advance(t - (engine_->time() - from)); }
     // The bowl from its rest onto `target` (layer coordinates); returns the clock at the drop.
     double Drop_Bowl(fw::Vec2 target) {
-        Drag(Window(bfv_->Star_Bowl->getPosition()), Window(target));
+        Drag(bfv_->Star_Bowl->getPosition(), target, kMoves);
         return engine_->time();
     }
-    std::vector<std::string> Sounds_From(size_t mark) {
-        std::vector<std::string> out;
-        const auto& s = engine_->audio().sounds();
-        for (size_t i = mark; i < s.size(); ++i) out.push_back(s[i].name);
-        return out;
-    }
-    size_t Sound_Mark() { return engine_->audio().sounds().size(); }
     int Count_Sound(const std::string& name, size_t mark = 0) {
         int n = 0;
         for (const auto& s : Sounds_From(mark)) n += s == name;
@@ -120,15 +72,9 @@ protected:
         return Hand()->getOpacity() == 0 && Hand()->getPosition() == kParked &&
                Hand()->getNumberOfRunningActions() == 0;
     }
-    void Expect_At(fw::Node* n, fw::Vec2 p, float tol = 0.5f) {
-        EXPECT_NEAR(n->getPositionX(), p.x, tol) << n->getName();
-        EXPECT_NEAR(n->getPositionY(), p.y, tol) << n->getName();
-    }
 
-    std::unique_ptr<fw::Engine> engine_;
     std::vector<Recording_Audio::Entry> audio_log_;
     Bowl_Fill_View* bfv_ = nullptr;
-    double built_ = 0;
 };
 
 // ---------------------------------------------------------------- build
@@ -251,10 +197,10 @@ TEST_F(StageBowlFill, StreamsAnimateHiddenAndTheHandShowsBowlToFirstMold) {
 TEST_F(StageBowlFill, TouchWaitsOneSecondAndTheBackKeyTwo) {
     EXPECT_FALSE(Touch_On());
     At(0.9);
-    Drag(Window(kBowl), Window(kMold0), false);  // reaches nothing yet
+    Drag(kBowl, kMold0, kMoves, false);  // reaches nothing yet
     EXPECT_FALSE(bfv_->Is_Dragging);
     EXPECT_EQ(bfv_->Star_Bowl->getPosition(), kBowl);
-    engine_->events().touchUp(0, Window(kMold0));
+    engine_->events().touchUp(0, W(kMold0));
     At(1.05);
     EXPECT_TRUE(Touch_On());
     EXPECT_FALSE(bfv_->isKeypadEnabled());
@@ -270,7 +216,7 @@ TEST_F(StageBowlFill, TouchWaitsOneSecondAndTheBackKeyTwo) {
 
 TEST_F(StageBowlFill, OneDropFillsAllThreeMoldsAndHandsOverToTheOven) {
     At(1.1);
-    Drag(Window(kBowl), Window(kMold0), false);
+    Drag(kBowl, kMold0, kMoves, false);
     // Carried: shadow off, tap, hand gone, the bowl under the finger, no z change.
     EXPECT_TRUE(bfv_->Is_Dragging);
     EXPECT_FALSE(bfv_->Star_Shadow->isVisible());
@@ -279,7 +225,7 @@ TEST_F(StageBowlFill, OneDropFillsAllThreeMoldsAndHandsOverToTheOven) {
     EXPECT_EQ(bfv_->Star_Bowl->getLocalZOrder(), 5);
     EXPECT_EQ(Sounds_From(0), std::vector<std::string>{"tap button.mp3"});
 
-    engine_->events().touchUp(0, Window(kMold0));
+    engine_->events().touchUp(0, W(kMold0));
     const double d = engine_->time();
     EXPECT_EQ(engine_->logger().lines().back().text, "Vec2(POSX*187,POSY*560)");
     EXPECT_FALSE(bfv_->Is_Dragging);
@@ -395,7 +341,7 @@ TEST_F(StageBowlFill, OnlyTheFirstMoldsCentreUnderTheBowlCounts) {
         // A miss: shadow back at once, a 0.2 s slide home, input back after 0.2 s.
         EXPECT_TRUE(bfv_->Star_Shadow->isVisible());
         EXPECT_EQ(bfv_->Star_Bowl->getOpacity(), Bowl_Fill_View::kReady);
-        Tap(Window(kBowl));  // input is off: nothing happens
+        Tap(kBowl);  // input is off: nothing happens
         EXPECT_EQ(Sounds_From(mark), std::vector<std::string>{"tap button.mp3"});
         At(0.1, d);
         Expect_At(bfv_->Star_Bowl, c.drop + (kBowl - c.drop) * 0.5f, 1.0f);
@@ -424,11 +370,11 @@ TEST_F(StageBowlFill, TheUsedBowlCannotBePickedAgain) {
         At(t, d);
         const size_t mark = Sound_Mark();
         const fw::Vec2 at = bfv_->Star_Bowl->getPosition();
-        engine_->events().touchDown(0, Window(at));
+        engine_->events().touchDown(0, W(at));
         EXPECT_FALSE(bfv_->Is_Dragging);
-        engine_->events().touchMove(0, Window({100, 100}));
+        engine_->events().touchMove(0, W({100, 100}));
         EXPECT_NE(bfv_->Star_Bowl->getPosition(), fw::Vec2(100, 100));
-        engine_->events().touchUp(0, Window({100, 100}));
+        engine_->events().touchUp(0, W({100, 100}));
         EXPECT_TRUE(Touch_On()) << "a release without a carried bowl keeps input on";
         EXPECT_TRUE(Sounds_From(mark).empty());
     }
@@ -445,7 +391,7 @@ TEST_F(StageBowlFill, TheUsedBowlCannotBePickedAgain) {
 TEST_F(StageBowlFill, BackButtonPulsesAndGoesToTheModeSelection) {
     At(1.1);
     const size_t mark = Sound_Mark();
-    Tap(Window(kBack));
+    Tap(kBack);
     EXPECT_EQ(Sounds_From(mark), std::vector<std::string>{"tap button.mp3"});
     EXPECT_FALSE(Touch_On());
     engine_->advance(0.2);
@@ -477,11 +423,11 @@ TEST_F(StageBowlFill, LeavingWhileDraggingOrPouringEndsTheStage) {
         At(2.1);
         int pours = 0;
         if (c.how == Key_While_Dragging) {
-            Drag(Window(kBowl), Window(kMold0), false);
+            Drag(kBowl, kMold0, kMoves, false);
             ASSERT_TRUE(bfv_->Is_Dragging);
             engine_->events().keyReleased(fw::kKeyBack);
             EXPECT_FALSE(Touch_On());
-            engine_->events().touchUp(0, Window(kMold0));  // lost with input off
+            engine_->events().touchUp(0, W(kMold0));  // lost with input off
         } else {
             const double d = Drop_Bowl(kMold0);
             At(c.at, d);
@@ -489,7 +435,7 @@ TEST_F(StageBowlFill, LeavingWhileDraggingOrPouringEndsTheStage) {
             if (c.how == Key_While_Pouring) {
                 engine_->events().keyReleased(fw::kKeyBack);
             } else {
-                Tap(Window(kBack));
+                Tap(kBack);
                 EXPECT_FALSE(Touch_On());
                 engine_->advance(0.4);
             }
@@ -506,15 +452,15 @@ TEST_F(StageBowlFill, LeavingWhileDraggingOrPouringEndsTheStage) {
 
 TEST_F(StageBowlFill, ASecondFingerOnTheBackButtonDuringADragIsIgnored) {
     At(1.1);
-    Drag(Window(kBowl), Window({400, 700}), false);
+    Drag(kBowl, {400, 700}, kMoves, false);
     const size_t mark = Sound_Mark();
-    Tap(Window(kBack), 1);
+    Tap(kBack, 1);
     engine_->advance(0.5);
     EXPECT_TRUE(Sounds_From(mark).empty());
     EXPECT_EQ(Scene_Name(), "Bowl_Fill_View");
     EXPECT_TRUE(bfv_->Is_Dragging);
-    engine_->events().touchMove(0, Window(kMold0));
-    engine_->events().touchUp(0, Window(kMold0));
+    engine_->events().touchMove(0, W(kMold0));
+    engine_->events().touchUp(0, W(kMold0));
     EXPECT_EQ(bfv_->Star_Bowl->getOpacity(), Bowl_Fill_View::kUsed);
 }
 
@@ -524,7 +470,7 @@ TEST_F(StageBowlFill, BackButtonAtTheVeryEndLosesToTheHandOver) {
     At(1.1);
     const double d = Drop_Bowl(kMold0);
     At(9.2, d);
-    Tap(Window(bfv_->Back_Button->getPosition()));
+    Tap(bfv_->Back_Button->getPosition());
     EXPECT_FALSE(Touch_On());
     At(9.55, d);
     EXPECT_EQ(Scene_Name(), "Oven_View");
@@ -543,7 +489,7 @@ TEST_F(StageBowlFill, TallDisplaySqueezesTheLayerAndTheDropStillWorks) {
     EXPECT_FLOAT_EQ(bfv_->BG_Sprite->getScaleX(), 1.0f);
     EXPECT_EQ(bfv_->Star_Bowl->getScaleY(), 1.0f) << "only the layer and the background change";
     // The layer squeezes towards its bottom edge, which moves up: the first mold is drawn lower.
-    EXPECT_NEAR(Window(kMold0).y, 113 + 560 * 0.78f, 0.01f);
+    EXPECT_NEAR(W(kMold0).y, 113 + 560 * 0.78f, 0.01f);
 
     At(1.1);
     // A miss in window units, then a hit, both tested on the boxes as the engine reports them.
@@ -561,7 +507,7 @@ TEST_F(StageBowlFill, TallDisplaySqueezesTheLayerAndTheDropStillWorks) {
 TEST_F(StageBowlFill, TallDisplayBackButtonIsHitWhereItIsDrawn) {
     Build(true);
     At(1.1);
-    Tap(Window(kBack));
+    Tap(kBack);
     engine_->advance(0.45);
     EXPECT_EQ(Scene_Name(), "Level_Screen");
 }

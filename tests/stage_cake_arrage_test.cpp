@@ -13,59 +13,26 @@
 #include "game/app/layout.h"
 #include "game/overlay/Hand_Indication.h"
 #include "game/stages/Cake_Arrage.h"
+#include "stage_fixture.h"
 
 namespace {
 
 using namespace frostwick;
-constexpr double kFrame = fw::Engine::kFrame;
 constexpr float kEps = 0.01f;
 
 // Where the pen has to be for its tip to sit on a layer's centre.
 fw::Vec2 Pen_Over(fw::Vec2 layer) { return {layer.x + 70, layer.y + 110}; }
 
-class CakeArrage : public ::testing::Test {
+class CakeArrage : public fwtest::StageTest {
 protected:
     void Build(bool tall = false) {
-        Reset_Process_Values();
-        isIphon5 = tall;
-        fw::EngineConfig cfg;
-        cfg.assetDir = FW_TEST_ASSETS;
-        engine_ = std::make_unique<fw::Engine>(cfg);
-        engine_->director().setOpenGLView(std::make_unique<fw::View>("Frostwick", fw::Size(768, 1024)));
-        engine_->director().runWithScene(Cake_Arrage::createScene());
-        ca_ = Stage();
+        ca_ = Start<Cake_Arrage>(tall ? fwtest::kTall : fw::Size{768, 1024});
         ASSERT_NE(ca_, nullptr);
         alive_ = ca_->shared_from_this();
-        built_ = engine_->time();
     }
-    void TearDown() override {
-        if (engine_) engine_->director().shutdown();
-        engine_.reset();
-        Reset_Process_Values();
-    }
-    Cake_Arrage* Stage() {
-        fw::Scene* s = engine_->director().getRunningScene();
-        return s && !s->getChildren().empty() ? dynamic_cast<Cake_Arrage*>(s->getChildren().front().get()) : nullptr;
-    }
-    std::string Scene_Name() {
-        fw::Scene* s = engine_->director().getRunningScene();
-        return s && !s->getChildren().empty() ? s->getChildren().front()->className() : "";
-    }
-    // Runs the clock up to `t` seconds after the build.
-    void Until(double t) { engine_->advance(built_ + t - engine_->time()); }
-    double Since() const { return engine_->time() - built_; }
-
     // Touches are given in the stage layer's coordinates and sent in window ones.
     // Once the stage is gone the points are sent as they are.
-    fw::Vec2 Window(fw::Vec2 p) { return alive_.expired() ? p : ca_->convertToWorldSpace(p); }
-    void Down(fw::Vec2 p) { engine_->events().touchDown(0, Window(p)); }
-    void Move(fw::Vec2 p) { engine_->events().touchMove(0, Window(p)); }
-    void Up(fw::Vec2 p) { engine_->events().touchUp(0, Window(p)); }
-    void Tap(fw::Vec2 p) {
-        Down(p);
-        engine_->advance(kFrame);
-        Up(p);
-    }
+    fw::Node* Touch_Layer() const override { return alive_.expired() ? nullptr : ca_; }
     // `n` finger moves across the middle of `layer`, one per frame.
     void Rub(fw::Vec2 layer, int n, bool perFrame = true) {
         for (int k = 0; k < n; ++k) {
@@ -75,12 +42,6 @@ protected:
     }
     fw::Vec2 Layer_Pos(int i) { return ca_->Color_Layer[i]->getPosition(); }
 
-    std::vector<std::string> Sounds_From(size_t from) {
-        std::vector<std::string> out;
-        const auto& s = engine_->audio().sounds();
-        for (size_t i = from; i < s.size(); ++i) out.push_back(s[i].name);
-        return out;
-    }
     std::vector<double> Times_Of(const std::string& name, size_t from = 0) {
         std::vector<double> out;
         const auto& s = engine_->audio().sounds();
@@ -88,8 +49,6 @@ protected:
             if (s[i].name == name) out.push_back(s[i].t);
         return out;
     }
-    size_t Sound_Mark() { return engine_->audio().sounds().size(); }
-    bool Touch_On() { return engine_->events().isEnabled(); }
 
     // Mold i is ready: tap it and wait for the pen to arrive.
     void Place_Cake(int i) {
@@ -114,10 +73,8 @@ protected:
         }
     }
 
-    std::unique_ptr<fw::Engine> engine_;
     Cake_Arrage* ca_ = nullptr;
     std::weak_ptr<fw::Node> alive_;
-    double built_ = 0;
 };
 
 TEST_F(CakeArrage, BuildLaysOutPlateCakesLayersMoldsAndPen) {
@@ -206,7 +163,7 @@ TEST_F(CakeArrage, BuildLaysOutPlateCakesLayersMoldsAndPen) {
 
 TEST_F(CakeArrage, FirstMoldArrivesInTwoSecondsWithTheBlinkingHand) {
     Build();
-    Until(1.0);
+    At(1.0);
     EXPECT_NEAR(ca_->Mold_Sprite[0]->getPositionX(), (1300 + 374) / 2.0f, 1.0f);
     EXPECT_TRUE(Touch_On());
     // Sliding in: a tap does nothing.
@@ -216,13 +173,13 @@ TEST_F(CakeArrage, FirstMoldArrivesInTwoSecondsWithTheBlinkingHand) {
     EXPECT_EQ(ca_->Mold_Sprite[0]->getOpacity(), 254);
     EXPECT_EQ(ca_->Cake_Sprite[0]->getOpacity(), 0);
 
-    Until(2.0 - 2 * kFrame);
+    At(2.0 - 2 * kFrame);
     EXPECT_EQ(ca_->Mold_Sprite[0]->getOpacity(), 254);
-    Until(2.0 + kFrame);
+    At(2.0 + kFrame);
     EXPECT_EQ(ca_->Mold_Sprite[0]->getPosition(), Cake_Arrage::Mold_Arrival());
     EXPECT_EQ(ca_->Mold_Sprite[0]->getOpacity(), 255);
     EXPECT_EQ(ca_->Mold_Sprite[1]->getPosition(), fw::Vec2(1300, 724)) << "only the first mold comes";
-    Until(2.5);
+    At(2.5);
     EXPECT_EQ(hnd_CA->Hand_Sprite->getPosition(), Cake_Arrage::Mold_Arrival());
     EXPECT_NEAR(hnd_CA->Hand_Sprite->getOpacity(), 255, 10);
     EXPECT_NEAR(hnd_CA->Hand_Sprite->getScaleX(), 0.8f, kEps);
@@ -230,7 +187,7 @@ TEST_F(CakeArrage, FirstMoldArrivesInTwoSecondsWithTheBlinkingHand) {
 
 TEST_F(CakeArrage, TappingTheMoldStacksItsCakeAndBringsThePen) {
     Build();
-    Until(2.5);
+    At(2.5);
     size_t mark = Sound_Mark();
     Tap(Cake_Arrage::Mold_Arrival());
     double tap = engine_->time() - kFrame;
@@ -277,7 +234,7 @@ TEST_F(CakeArrage, TappingTheMoldStacksItsCakeAndBringsThePen) {
 
 TEST_F(CakeArrage, RubbingFadesTheLayerInAndReleaseKeepsTheCount) {
     Build();
-    Until(2.1);
+    At(2.1);
     Place_Cake(0);
 
     size_t mark = Sound_Mark();
@@ -346,7 +303,7 @@ TEST_F(CakeArrage, RubbingFadesTheLayerInAndReleaseKeepsTheCount) {
 
 TEST_F(CakeArrage, PenSoundStartsAtMostEveryPointSevenThreeSeconds) {
     Build();
-    Until(2.1);
+    At(2.1);
     Place_Cake(0);
     Down(Cake_Arrage::Pen_Rest());
     size_t mark = Sound_Mark();
@@ -378,7 +335,7 @@ TEST_F(CakeArrage, PenSoundStartsAtMostEveryPointSevenThreeSeconds) {
 
 TEST_F(CakeArrage, CompletePlayStacksThreeCakesAndHandsOver) {
     Build();
-    Until(2.1);
+    At(2.1);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         Place_Cake(i);
@@ -420,10 +377,10 @@ TEST_F(CakeArrage, CompletePlayStacksThreeCakesAndHandsOver) {
 
 TEST_F(CakeArrage, ATouchOnBothTheMoldAndThePenDoesBoth) {
     Build();
-    Until(2.1);
+    At(2.1);
     Place_Cake(0);
     Color_Layer(0);
-    Until(Since() + 2.1);
+    At(Now() + 2.1);
     ASSERT_EQ(ca_->Mold_Sprite[1]->getOpacity(), 255);
     // The pen happens to lie over the ready mold.
     ca_->Pen_Sprite->setPosition(Cake_Arrage::Mold_Arrival());
@@ -438,7 +395,7 @@ TEST_F(CakeArrage, ATouchOnBothTheMoldAndThePenDoesBoth) {
 
 TEST_F(CakeArrage, TheBackButtonUnderThePenOnlyPicksThePen) {
     Build();
-    Until(2.1);
+    At(2.1);
     Place_Cake(0);
     ca_->Pen_Sprite->setPosition(ca_->Back_Button->getPosition());
     Down(ca_->Back_Button->getPosition());
@@ -452,7 +409,7 @@ TEST_F(CakeArrage, TheBackButtonUnderThePenOnlyPicksThePen) {
 // layers before their molds have come in.
 TEST_F(CakeArrage, RushingAheadOfTheMoldsNeverBreaks) {
     Build();
-    Until(2.1);
+    At(2.1);
     Play_Cakes(1);
     // Layer 1 at once, while its mold is still coming in.
     engine_->advance(kFrame);
@@ -512,7 +469,7 @@ TEST_F(CakeArrage, LeavingByBackButtonOrKeyStopsEverything) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Build();
-        Until(2.1);
+        At(2.1);
         if (c.moment == Mold_Flying) {
             Tap(Cake_Arrage::Mold_Arrival());
             engine_->advance(0.5);
@@ -574,8 +531,8 @@ TEST_F(CakeArrage, TallDisplayFitMovesAndSqueezesTheStage) {
         EXPECT_FLOAT_EQ(ca_->getScaleY(), c.tall ? 0.78f : 1.0f);
         EXPECT_FLOAT_EQ(ca_->BG_Sprite->getScaleY(), c.tall ? 1.285f : 1.0f);
         EXPECT_FLOAT_EQ(ca_->BG_Sprite->getScaleX(), 1.0f);
-        Until(2.1);
-        fw::Vec2 p = c.window_y > 0 ? fw::Vec2(374, c.window_y) : Window(Cake_Arrage::Mold_Arrival());
+        At(2.1);
+        fw::Vec2 p = c.window_y > 0 ? fw::Vec2(374, c.window_y) : W(Cake_Arrage::Mold_Arrival());
         engine_->events().touchDown(0, p);
         engine_->advance(kFrame);
         engine_->events().touchUp(0, p);

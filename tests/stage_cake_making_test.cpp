@@ -50,13 +50,6 @@ public:
             At(Now() + 7.1);
         }
     }
-    // Time of the first request of `name` from index `from` on, -1 if none.
-    double Sound_Time(const std::string& name, size_t from = 0) {
-        const auto& s = engine_->audio().sounds();
-        for (size_t i = from; i < s.size(); ++i)
-            if (s[i].name == name) return s[i].t - built_;
-        return -1;
-    }
     Cake_Making* cm_ = nullptr;
 };
 

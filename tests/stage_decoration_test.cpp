@@ -70,11 +70,6 @@ protected:
         Tap(p);
         engine_->advance(0.5);
     }
-    int Calls(const std::string& op, const std::string& arg) const {
-        int n = 0;
-        for (auto& c : engine_->services().calls()) n += c.op == op && c.arg == arg;
-        return n;
-    }
     // Selects category c through the paging and its button, leaving item page 1 alone.
     void Select(int c) {
         bool page2 = dv_->Main_Button[3]->isVisible();

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,94 +16,87 @@
 #include "game/app/globals.h"
 #include "game/app/layout.h"
 #include "game/overlay/Hand_Indication.h"
+#include "game_fixture.h"
 
 namespace fwtest {
 
-class StageTest : public ::testing::Test {
-public:  // the case tables of the tests call the helpers
-    static constexpr double kFrame = fw::Engine::kFrame;
+// The tall display (classified as `isIphon5`).
+inline constexpr fw::Size kTall{640, 1136};
 
+class StageTest : public GameTest {
+public:  // the case tables of the tests call the helpers
     // Builds stage T as the running scene; `screen` is classified first, so a
-    // tall screen (640x1136) sets `isIphon5`.
+    // tall screen (kTall) sets `isIphon5`. `audio` as for Make_Engine.
     template <class T>
-    T* Start(fw::Size screen = {768, 1024}) {
+    T* Start(fw::Size screen = {768, 1024}, std::unique_ptr<fw::AudioBackend> audio = nullptr) {
         if (engine_) TearDown();
-        frostwick::Reset_Process_Values();
-        fw::EngineConfig cfg;
-        cfg.assetDir = FW_TEST_ASSETS;
-        cfg.screen = screen;
-        engine_ = std::make_unique<fw::Engine>(cfg);
-        engine_->director().setOpenGLView(std::make_unique<fw::View>("Frostwick", screen));
+        Make_Engine(screen, std::move(audio));
         frostwick::Classify_Display(screen);
         engine_->director().getOpenGLView()->setDesignResolutionSize(768, 1024, fw::FitPolicy::ExactFit);
         engine_->director().runWithScene(T::createScene());
         built_ = engine_->time();
         return Stage<T>();
     }
-    void TearDown() override {
-        if (engine_) engine_->director().shutdown();
-        engine_.reset();
-        frostwick::Reset_Process_Values();
-    }
 
-    fw::Node* Scene_Object() const {
-        fw::Scene* s = engine_->director().getRunningScene();
-        return s && !s->getChildren().empty() ? s->getChildren().front().get() : nullptr;
-    }
     template <class T>
-    T* Stage() const { return dynamic_cast<T*>(Scene_Object()); }
-    std::string Scene_Name() const {
-        fw::Node* n = Scene_Object();
-        return n ? n->className() : "";
-    }
+    T* Stage() const { return Scene_As<T>(); }
 
     // Runs the clock to `t` seconds after the stage was built.
     void At(double t) { engine_->advance(t - (engine_->time() - built_)); }
     double Now() const { return engine_->time() - built_; }
 
-    // Window point of a point in the running scene's layer.
-    fw::Vec2 W(fw::Vec2 p) const { return Scene_Object()->convertToWorldSpace(p); }
-    void Down(fw::Vec2 p) { engine_->events().touchDown(0, W(p)); }
-    void Move(fw::Vec2 p) { engine_->events().touchMove(0, W(p)); }
-    void Up(fw::Vec2 p) { engine_->events().touchUp(0, W(p)); }
+    // The layer whose coordinates the touch helpers take: the running scene's.
+    virtual fw::Node* Touch_Layer() const { return Scene_Object(); }
+    // Window point of a point in that layer (the point as it is without one).
+    fw::Vec2 W(fw::Vec2 p) const {
+        fw::Node* n = Touch_Layer();
+        return n ? n->convertToWorldSpace(p) : p;
+    }
+    void Down(fw::Vec2 p, int id = 0) { engine_->events().touchDown(id, W(p)); }
+    void Move(fw::Vec2 p, int id = 0) { engine_->events().touchMove(id, W(p)); }
+    void Up(fw::Vec2 p, int id = 0) { engine_->events().touchUp(id, W(p)); }
     // Down, one frame, up: a tap.
-    void Tap(fw::Vec2 p) {
-        Down(p);
+    void Tap(fw::Vec2 p, int id = 0) {
+        Down(p, id);
         engine_->advance(kFrame);
-        Up(p);
+        Up(p, id);
     }
-    // Down at `from`, a frame, move to `to`, a frame, release at `to`.
-    void Drag(fw::Vec2 from, fw::Vec2 to) {
+    // Down at `from`, then `moves` frames each with a move an even step nearer
+    // `to` (the last one at `to`), a frame, and the release at `to` if `up`.
+    void Drag(fw::Vec2 from, fw::Vec2 to, int moves = 1, bool up = true) {
         Down(from);
+        for (int i = 1; i <= moves; ++i) {
+            engine_->advance(kFrame);
+            Move(i == moves ? to : from + (to - from) * (float(i) / float(moves)));
+        }
         engine_->advance(kFrame);
-        Move(to);
-        engine_->advance(kFrame);
-        Up(to);
+        if (up) Up(to);
     }
-    void Back_Key() { engine_->events().keyReleased(fw::kKeyBack); }
-    bool Touch_On() const { return engine_->events().isEnabled(); }
 
-    size_t Sound_Mark() const { return engine_->audio().sounds().size(); }
-    std::vector<std::string> Sounds_From(size_t from) const {
-        std::vector<std::string> out;
+    // Time after the build of the first request of `name` from index `from` on, -1 if none.
+    double Sound_Time(const std::string& name, size_t from = 0) const {
         const auto& s = engine_->audio().sounds();
-        for (size_t i = from; i < s.size(); ++i) out.push_back(s[i].name);
-        return out;
+        for (size_t i = from; i < s.size(); ++i)
+            if (s[i].name == name) return s[i].t - built_;
+        return -1;
     }
-    std::vector<std::string> Loops() const { return engine_->audio().loopingEffects(); }
 
     // The stage's guidance hand is shown (not parked, not transparent).
     static bool Hand_Shown(frostwick::Hand_Indication* h) {
         return h->Hand_Sprite->getPosition() != frostwick::kParked && h->Hand_Sprite->getOpacity() > 0;
     }
 
-    std::unique_ptr<fw::Engine> engine_;
     double built_ = 0;
 };
 
 inline void Expect_Near(fw::Vec2 got, fw::Vec2 want, float tol = 0.5f) {
     EXPECT_NEAR(got.x, want.x, tol);
     EXPECT_NEAR(got.y, want.y, tol);
+}
+// A node's position, named in the failure.
+inline void Expect_At(fw::Node* n, fw::Vec2 p, float tol = 0.5f) {
+    EXPECT_NEAR(n->getPositionX(), p.x, tol) << n->getName();
+    EXPECT_NEAR(n->getPositionY(), p.y, tol) << n->getName();
 }
 
 }  // namespace fwtest

@@ -20,11 +20,13 @@
 #include "game/app/layout.h"
 #include "game/overlay/Hand_Indication.h"
 #include "game/stages/Oven_View.h"
+#include "stage_fixture.h"
 
 namespace {
 
 using namespace frostwick;
-constexpr double kFrame = fw::Engine::kFrame;
+using fwtest::Expect_At;
+constexpr int kMoves = 6;  // frames of moves in a drag of a mold
 
 // Keeps the order of plays and stop-alls, which the front does not record.
 class Recording_Audio : public fw::AudioBackend {
@@ -42,64 +44,19 @@ private:
 
 const fw::Vec2 kMold_Rest{120, 412}, kOven{463, 647}, kSwitch{691, 827}, kBack{66, 947};
 
-class StageOven : public ::testing::Test {
+class StageOven : public fwtest::StageTest {
 protected:
     void SetUp() override { Build(false); }
-    void TearDown() override {
-        if (engine_) engine_->director().shutdown();
-        engine_.reset();
-        Reset_Process_Values();
-    }
     void Build(bool tall) {
         if (engine_) TearDown();
-        Reset_Process_Values();
-        isIphon5 = tall;
         backend_log_.clear();
-        fw::EngineConfig cfg;
-        cfg.assetDir = FW_TEST_ASSETS;
-        engine_ = std::make_unique<fw::Engine>(cfg, std::make_unique<Recording_Audio>(&backend_log_));
-        engine_->director().setOpenGLView(std::make_unique<fw::View>("Frostwick", cfg.screen));
-        engine_->director().getOpenGLView()->setDesignResolutionSize(768, 1024, fw::FitPolicy::ExactFit);
-        engine_->director().runWithScene(Oven_View::createScene());
-        ov_ = Stage();
+        ov_ = Start<Oven_View>(tall ? fwtest::kTall : fw::Size{768, 1024},
+                               std::make_unique<Recording_Audio>(&backend_log_));
         ASSERT_NE(ov_, nullptr);
-        built_ = engine_->time();
     }
 
-    fw::Node* Scene_Object() {
-        fw::Scene* s = engine_->director().getRunningScene();
-        return s && !s->getChildren().empty() ? s->getChildren().front().get() : nullptr;
-    }
-    Oven_View* Stage() { return dynamic_cast<Oven_View*>(Scene_Object()); }
-    std::string Scene_Name() {
-        fw::Node* n = Scene_Object();
-        return n ? n->className() : "";
-    }
-    // Runs the clock to `t` seconds after the build.
-    void At(double t) { engine_->advance(t - (engine_->time() - built_)); }
-    double Since_Build() const { return engine_->time() - built_; }
-    bool Touch_On() { return engine_->events().isEnabled(); }
-
-    // A point of the stage's layer in window coordinates (differs on the tall display).
-    fw::Vec2 Window(fw::Vec2 layer_point) { return ov_->convertToWorldSpace(layer_point); }
-
-    void Tap(fw::Vec2 p) {
-        engine_->events().touchDown(0, p);
-        engine_->advance(kFrame);
-        engine_->events().touchUp(0, p);
-    }
-    // Down at `from`, a few frames of moves, the last one at `to`; `up` lifts the finger there.
-    void Drag(fw::Vec2 from, fw::Vec2 to, bool up = true) {
-        engine_->events().touchDown(0, from);
-        for (int i = 1; i <= 6; ++i) {
-            engine_->advance(kFrame);
-            engine_->events().touchMove(0, from + (to - from) * (i / 6.0f));
-        }
-        engine_->advance(kFrame);
-        if (up) engine_->events().touchUp(0, to);
-    }
     // The waiting mold into the oven; afterwards the clock is at the moment of the drop.
-    void Load_Mold() { Drag(Window(kMold_Rest), Window(kOven)); }
+    void Load_Mold() { Drag(kMold_Rest, kOven, kMoves); }
     // From the build to "ready to bake": input on, three molds in.
     void Load_Three() {
         At(1.1);
@@ -109,27 +66,14 @@ protected:
         }
         engine_->advance(0.25);  // input is back on
     }
-    std::vector<std::string> Sounds_From(size_t mark) {
-        std::vector<std::string> out;
-        const auto& s = engine_->audio().sounds();
-        for (size_t i = mark; i < s.size(); ++i) out.push_back(s[i].name);
-        return out;
-    }
-    size_t Sound_Mark() { return engine_->audio().sounds().size(); }
     fw::Sprite* Hand() { return hnd_OV->Hand_Sprite; }
     // The hand is blinking on the switch (it is visible at some moment of a cycle).
     bool Hand_Blinks_On_Switch() {
         return Hand()->getPosition() == fw::Vec2(691, 827) && Hand()->getNumberOfRunningActions() > 0;
     }
-    void Expect_At(fw::Node* n, fw::Vec2 p, float tol = 0.5f) {
-        EXPECT_NEAR(n->getPositionX(), p.x, tol) << n->getName();
-        EXPECT_NEAR(n->getPositionY(), p.y, tol) << n->getName();
-    }
 
-    std::unique_ptr<fw::Engine> engine_;
     std::vector<std::string> backend_log_;
     Oven_View* ov_ = nullptr;
-    double built_ = 0;
 };
 
 // ---------------------------------------------------------------- build
@@ -223,7 +167,7 @@ TEST_F(StageOven, InputWakesUpAndTheHandShowsTheWayToTheOven) {
     Expect_At(Hand(), (kMold_Rest + kOven) * 0.5f, 8);
     At(0.8);
     size_t mark = Sound_Mark();
-    Drag(kMold_Rest, kOven);  // begins and ends before the first second is over
+    Drag(kMold_Rest, kOven, kMoves);  // begins and ends before the first second is over
     EXPECT_TRUE(Sounds_From(mark).empty());
     EXPECT_EQ(ov_->Drag_Mold->getOpacity(), 255);
     Expect_At(ov_->Drag_Mold, kMold_Rest);
@@ -233,7 +177,7 @@ TEST_F(StageOven, InputWakesUpAndTheHandShowsTheWayToTheOven) {
     EXPECT_TRUE(Touch_On());
     EXPECT_FALSE(ov_->isKeypadEnabled());
     engine_->events().keyReleased(fw::kKeyBack);
-    EXPECT_EQ(Stage(), ov_) << "the back key waits for two seconds";
+    EXPECT_EQ(Stage<Oven_View>(), ov_) << "the back key waits for two seconds";
     At(1.6);
     Expect_At(Hand(), kMold_Rest, 12);  // the second cycle
     At(2.01);
@@ -247,7 +191,7 @@ TEST_F(StageOven, LoadsThreeMoldsBakesForThreeSecondsAndHandsOver) {
     for (int n = 0; n < 3; ++n) {
         SCOPED_TRACE("mold " + std::to_string(n));
         size_t mark = Sound_Mark();
-        Drag(kMold_Rest, {300, 500}, false);
+        Drag(kMold_Rest, {300, 500}, kMoves, false);
         EXPECT_EQ(Sounds_From(mark), std::vector<std::string>{"tap button.mp3"});
         EXPECT_EQ(ov_->Drag_Mold->getOpacity(), 254);
         EXPECT_EQ(Hand()->getPosition(), kParked);
@@ -359,7 +303,7 @@ TEST_F(StageOven, LoadsThreeMoldsBakesForThreeSecondsAndHandsOver) {
     EXPECT_EQ(Sounds_From(mark), std::vector<std::string>{"tap button.mp3"});
 
     engine_->advance(off + 1.97 - engine_->time());
-    EXPECT_EQ(Stage(), ov_);
+    EXPECT_EQ(Stage<Oven_View>(), ov_);
     engine_->advance(0.05);
     EXPECT_EQ(Scene_Name(), "Cake_Arrage");
     EXPECT_TRUE(engine_->director().isInTransition());
@@ -386,7 +330,7 @@ TEST_F(StageOven, AMoldThatMissesTheOvenSlidesBackAndCanBeDroppedAgain) {
         SCOPED_TRACE(::testing::Message() << d.at.x << "," << d.at.y);
         Build(false);
         At(1.1);
-        Drag(kMold_Rest, d.at);
+        Drag(kMold_Rest, d.at, kMoves);
         EXPECT_EQ(ov_->Oven_Mold[0]->isVisible(), d.hit);
         EXPECT_EQ(ov_->Drag_Mold->getTag(), d.hit ? 1 : 0);
         EXPECT_EQ(ov_->Drag_Mold->getOpacity(), d.hit ? 253 : 254);
@@ -407,7 +351,7 @@ TEST_F(StageOven, AMoldThatMissesTheOvenSlidesBackAndCanBeDroppedAgain) {
         EXPECT_EQ(ov_->Drag_Mold->getTag(), 0);
 
         // And it goes in at the second try.
-        Drag(kMold_Rest, kOven);
+        Drag(kMold_Rest, kOven, kMoves);
         EXPECT_TRUE(ov_->Oven_Mold[0]->isVisible());
         EXPECT_EQ(ov_->Drag_Mold->getTag(), 1);
     }
@@ -441,7 +385,7 @@ TEST_F(StageOven, TheMoldIsPickedOnlyFromItsBoxAndOnlyWhenItWaits) {
         engine_->advance(drop + t - engine_->time());
         fw::Vec2 where = ov_->Drag_Mold->getPosition();
         size_t mark = Sound_Mark();
-        Drag(where.x > 0 ? where : kMold_Rest, kOven);
+        Drag(where.x > 0 ? where : kMold_Rest, kOven, kMoves);
         EXPECT_TRUE(Sounds_From(mark).empty());
         EXPECT_EQ(ov_->Drag_Mold->getTag(), 1);
         EXPECT_FALSE(ov_->Oven_Mold[1]->isVisible());
@@ -463,7 +407,7 @@ TEST_F(StageOven, TheSwitchDoesNothingUntilThreeMoldsAreIn) {
     }
     // No fourth mold: nothing waits where the mold used to be.
     size_t mark = Sound_Mark();
-    Drag(kMold_Rest, kOven);
+    Drag(kMold_Rest, kOven, kMoves);
     EXPECT_TRUE(Sounds_From(mark).empty());
     EXPECT_EQ(ov_->Drag_Mold->getTag(), 3);
     EXPECT_EQ(ov_->Drag_Mold->getPosition(), kParked);
@@ -490,7 +434,7 @@ protected:
         At(2.1);  // touch and back key both on
         switch (p) {
             case Phase::Loading: break;
-            case Phase::Dragging: Drag(kMold_Rest, {300, 500}, false); break;
+            case Phase::Dragging: Drag(kMold_Rest, {300, 500}, kMoves, false); break;
             case Phase::Refilling:
                 Load_Mold();
                 engine_->advance(0.5);
@@ -520,7 +464,7 @@ protected:
 TEST_P(StageOvenLeaving, LeavesToTheModeSelectionAndNothingOfTheStageRunsOn) {
     const Leave_Case& c = GetParam();
     Go_To(c.phase);
-    ASSERT_EQ(Stage(), ov_);
+    ASSERT_EQ(Stage<Oven_View>(), ov_);
     size_t mark = Sound_Mark();
     if (c.key) {
         engine_->events().keyReleased(fw::kKeyBack);
@@ -534,7 +478,7 @@ TEST_P(StageOvenLeaving, LeavesToTheModeSelectionAndNothingOfTheStageRunsOn) {
         EXPECT_NEAR(ov_->Back_Button->getScaleX(), -0.9f, 0.02f);
         EXPECT_NEAR(ov_->Back_Button->getScaleY(), 0.9f, 0.02f);
         EXPECT_FALSE(Touch_On());
-        EXPECT_EQ(Stage(), ov_);
+        EXPECT_EQ(Stage<Oven_View>(), ov_);
         engine_->advance(0.2);
         EXPECT_EQ(Scene_Name(), "Level_Screen");
     }
@@ -597,14 +541,14 @@ TEST_F(StageOven, TallDisplayFitMovesAndSqueezesTheStageAndTheTouchesFollow) {
         ASSERT_EQ(ov_->Drag_Mold->getTag(), 3);
         ASSERT_EQ(ov_->Switch_Sprite->getOpacity(), 255);
         size_t mark = Sound_Mark();
-        Tap(Window({691, b.layer_y}));
+        Tap({691, b.layer_y});
         EXPECT_EQ(!Sounds_From(mark).empty(), b.hit);
         EXPECT_EQ(ov_->Switch_Sprite->getFile(), b.hit ? "OV_On.png" : "OV_Off.png");
     }
 
     // The back button where it is drawn.
     engine_->advance(0.1);
-    Tap(Window(kBack));
+    Tap(kBack);
     engine_->advance(0.45);
     EXPECT_EQ(Scene_Name(), "Level_Screen");
 }

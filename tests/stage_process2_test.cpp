@@ -47,13 +47,6 @@ public:
         Drag(from, kBowl);
         At(Now() + seconds);
     }
-    // Time of the first request of `name` from index `from` on, -1 if none.
-    double Sound_Time(const std::string& name, size_t from) {
-        const auto& s = engine_->audio().sounds();
-        for (size_t i = from; i < s.size(); ++i)
-            if (s[i].name == name) return s[i].t - built_;
-        return -1;
-    }
     int Stars() {
         int n = 0;
         for (auto& c : p_->getChildren()) n += c->getName() == "Star";
