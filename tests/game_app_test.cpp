@@ -13,37 +13,18 @@
 #include "game/app/layout.h"
 #include "game/scenes/Main_Screen.h"
 #include "game/scenes/Splace_Screen.h"
+#include "game_fixture.h"
 
 namespace {
 
 using namespace frostwick;
 
-class GameApp : public ::testing::Test {
+class GameApp : public fwtest::LaunchTest {
 protected:
     void Launch(fw::Size screen = {768, 1024}) {
-        Reset_Process_Values();
-        fw::EngineConfig cfg;
-        cfg.assetDir = FW_TEST_ASSETS;
-        cfg.screen = screen;
-        engine_ = std::make_unique<fw::Engine>(cfg);
-        engine_->director().setOpenGLView(std::make_unique<fw::View>("Frostwick", screen));
-        app_ = std::make_unique<AppDelegate>();
+        Boot(screen);
         app_->initGLContextAttrs();
         ASSERT_TRUE(app_->applicationDidFinishLaunching());
-    }
-    void TearDown() override {
-        if (engine_) engine_->director().shutdown();
-        app_.reset();
-        engine_.reset();
-        Reset_Process_Values();
-    }
-    fw::Node* Scene_Object() {
-        fw::Scene* s = engine_->director().getRunningScene();
-        return s && !s->getChildren().empty() ? s->getChildren().front().get() : nullptr;
-    }
-    std::string Scene_Name() {
-        fw::Node* n = Scene_Object();
-        return n ? n->className() : "";
     }
     // Log lines that contain one of the needles, in order.
     std::vector<std::string> Log_With(std::initializer_list<const char*> needles) {
@@ -56,8 +37,6 @@ protected:
                 }
         return out;
     }
-    std::unique_ptr<fw::Engine> engine_;
-    std::unique_ptr<AppDelegate> app_;
 };
 
 // ---------------------------------------------------------------- display classes

@@ -16,44 +16,22 @@
 #include "game/scenes/Main_Screen.h"
 #include "game/stages/Cake_Making.h"
 #include "game/stages/Decoration_View.h"
+#include "game_fixture.h"
 
 namespace {
 
 using namespace frostwick;
-constexpr double kFrame = fw::Engine::kFrame;
 
-class GameMenus : public ::testing::Test {
+class GameMenus : public fwtest::LaunchTest {
 protected:
     // Launches and waits for the menu (built 2 s after launch).
     void Launch_To_Menu(fw::Size screen = {768, 1024}) {
-        Reset_Process_Values();
         ::unsetenv("FROSTWICK_STORE_URL");
-        fw::EngineConfig cfg;
-        cfg.assetDir = FW_TEST_ASSETS;
-        cfg.screen = screen;
-        engine_ = std::make_unique<fw::Engine>(cfg);
-        engine_->director().setOpenGLView(std::make_unique<fw::View>("Frostwick", screen));
-        app_ = std::make_unique<AppDelegate>();
+        Boot(screen);
         ASSERT_TRUE(app_->applicationDidFinishLaunching());
         engine_->advance(2.0);
         ASSERT_EQ(Scene_Name(), "Main_Screen");
         menu_built_ = engine_->time();
-    }
-    void TearDown() override {
-        if (engine_) engine_->director().shutdown();
-        app_.reset();
-        engine_.reset();
-        Reset_Process_Values();
-    }
-    fw::Node* Scene_Object() {
-        fw::Scene* s = engine_->director().getRunningScene();
-        return s && !s->getChildren().empty() ? s->getChildren().front().get() : nullptr;
-    }
-    template <class T>
-    T* Scene_As() { return dynamic_cast<T*>(Scene_Object()); }
-    std::string Scene_Name() {
-        fw::Node* n = Scene_Object();
-        return n ? n->className() : "";
     }
     // Down, one frame, up: as the replay driver's tap.
     void Tap(fw::Vec2 p) {
@@ -61,21 +39,6 @@ protected:
         engine_->advance(kFrame);
         engine_->events().touchUp(0, p);
     }
-    void Back() { engine_->events().keyReleased(fw::kKeyBack); }
-    // Effect names requested from index `from` on.
-    std::vector<std::string> Sounds_From(size_t from = 0) {
-        std::vector<std::string> out;
-        const auto& s = engine_->audio().sounds();
-        for (size_t i = from; i < s.size(); ++i) out.push_back(s[i].name);
-        return out;
-    }
-    size_t Sound_Mark() { return engine_->audio().sounds().size(); }
-    int Calls(const std::string& op, const std::string& arg) {
-        int n = 0;
-        for (auto& c : engine_->services().calls()) n += c.op == op && c.arg == arg;
-        return n;
-    }
-    bool Touch_On() { return engine_->events().isEnabled(); }
     // From the menu through the play button to a running mode selection with touch on.
     void Menu_To_Level() {
         engine_->advance(1.5);
@@ -85,8 +48,6 @@ protected:
         ASSERT_TRUE(Touch_On());
     }
 
-    std::unique_ptr<fw::Engine> engine_;
-    std::unique_ptr<AppDelegate> app_;
     double menu_built_ = 0;
 };
 
@@ -161,15 +122,15 @@ TEST_F(GameMenus, TouchesWaitOneSecondAndTheBackKeyTwo) {
     engine_->advance(0.5);
     size_t mark = Sound_Mark();
     Tap(kPlay);
-    Back();
+    Back_Key();
     EXPECT_TRUE(Sounds_From(mark).empty());
     EXPECT_FALSE(engine_->director().hasEnded());
     engine_->advance(1.0);  // 1.5 s: touch on, keys not yet
-    Back();
+    Back_Key();
     EXPECT_FALSE(engine_->director().hasEnded());
     EXPECT_EQ(Scene_Name(), "Main_Screen");
     engine_->advance(0.6);
-    Back();
+    Back_Key();
     EXPECT_TRUE(engine_->director().hasEnded());
     EXPECT_FALSE(Touch_On());
     ASSERT_NE(Scene_As<Main_Screen>(), nullptr);
@@ -361,7 +322,7 @@ TEST_F(GameMenus, HomeButtonAndBackKeyReturnToTheMenu) {
         size_t mark = Sound_Mark();
         if (key) {
             engine_->advance(1.0);  // key input is on 2 s after the build
-            Back();
+            Back_Key();
             EXPECT_TRUE(Sounds_From(mark).empty());
             EXPECT_EQ(Scene_Name(), "Main_Screen");
         } else {
@@ -374,7 +335,7 @@ TEST_F(GameMenus, HomeButtonAndBackKeyReturnToTheMenu) {
         }
         EXPECT_TRUE(engine_->director().isInTransition());
         EXPECT_FALSE(Touch_On());
-        Back();  // during the fade: nothing
+        Back_Key();  // during the fade: nothing
         EXPECT_FALSE(engine_->director().hasEnded());
         TearDown();
     }
@@ -418,7 +379,7 @@ TEST_F(GameMenus, StagesGoBackToTheModeSelection) {
             size_t mark = Sound_Mark();
             if (key) {
                 engine_->advance(1.0);
-                Back();
+                Back_Key();
                 EXPECT_FALSE(Touch_On());
             } else {
                 Tap(c.back);
