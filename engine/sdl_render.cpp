@@ -95,29 +95,37 @@ void SdlRenderer::addQuad(const SDL_Vertex (&c)[4]) {
         nx = tiles(c[0].position, c[1].position);
         ny = tiles(c[0].position, c[3].position);
     }
+    // The quad is a parallelogram, so bilinear points of it are exact.
+    auto at = [&](float s, float t) {
+        auto mixf = [&](float a, float b, float cc, float d) {
+            return (1 - t) * ((1 - s) * a + s * b) + t * ((1 - s) * d + s * cc);
+        };
+        SDL_Vertex v = c[0];
+        v.position.x = mixf(c[0].position.x, c[1].position.x, c[2].position.x, c[3].position.x);
+        v.position.y = mixf(c[0].position.y, c[1].position.y, c[2].position.y, c[3].position.y);
+        v.tex_coord.x = mixf(c[0].tex_coord.x, c[1].tex_coord.x, c[2].tex_coord.x, c[3].tex_coord.x);
+        v.tex_coord.y = mixf(c[0].tex_coord.y, c[1].tex_coord.y, c[2].tex_coord.y, c[3].tex_coord.y);
+        return v;
+    };
     const int base = static_cast<int>(verts_.size());
-    // The quad is a parallelogram, so bilinear tiling is exact.
-    for (int j = 0; j <= ny; ++j) {
-        const float t = static_cast<float>(j) / ny;
-        for (int i = 0; i <= nx; ++i) {
-            const float s = static_cast<float>(i) / nx;
-            SDL_Vertex v = c[0];
-            auto mixf = [&](float a, float b, float cc, float d) {
-                return (1 - t) * ((1 - s) * a + s * b) + t * ((1 - s) * d + s * cc);
-            };
-            v.position.x = mixf(c[0].position.x, c[1].position.x, c[2].position.x, c[3].position.x);
-            v.position.y = mixf(c[0].position.y, c[1].position.y, c[2].position.y, c[3].position.y);
-            v.tex_coord.x = mixf(c[0].tex_coord.x, c[1].tex_coord.x, c[2].tex_coord.x, c[3].tex_coord.x);
-            v.tex_coord.y = mixf(c[0].tex_coord.y, c[1].tex_coord.y, c[2].tex_coord.y, c[3].tex_coord.y);
-            verts_.push_back(v);
-        }
-    }
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i) verts_.push_back(at(static_cast<float>(i) / nx, static_cast<float>(j) / ny));
     const int row = nx + 1;
     for (int j = 0; j < ny; ++j) {
         for (int i = 0; i < nx; ++i) {
             const int a = base + j * row + i, b = a + 1, d = a + row, e = d + 1;
-            const int idx[6] = {a, b, e, a, e, d};
-            indices_.insert(indices_.end(), idx, idx + 6);
+            if (!software_) {
+                const int idx[6] = {a, b, e, a, e, d};
+                indices_.insert(indices_.end(), idx, idx + 6);
+                continue;
+            }
+            // SDL's software path draws two triangles that form a screen-aligned
+            // rectangle as a plain copy, which flips a picture turned by a quarter.
+            // Four triangles round the middle never look like one.
+            const int m = static_cast<int>(verts_.size());
+            verts_.push_back(at((i + 0.5f) / nx, (j + 0.5f) / ny));
+            const int idx[12] = {a, b, m, b, e, m, e, d, m, d, a, m};
+            indices_.insert(indices_.end(), idx, idx + 12);
         }
     }
 }

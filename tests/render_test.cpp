@@ -300,3 +300,31 @@ TEST(SoftwareRenderer, FullScreenPictureKeepsItsColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture turned by a quarter is still turned, not flipped, when its quad
+// lands axis-aligned on the screen.
+TEST(SoftwareRenderer, QuarterTurnedPictureIsTurnedNotMirrored) {
+    const Texture tex = leftRedRightBlue(12, 40, 20);  // red on the left
+    DrawList list;
+    list.logical = fw::Size(100, 100);
+    Affine turn;  // counter-clockwise quarter turn: (x, y) -> (-y, x), then moved into view
+    turn.a = 0;
+    turn.b = 1;
+    turn.c = -1;
+    turn.d = 0;
+    turn.tx = 60;
+    turn.ty = 30;
+    fw::pushPicture(list, tex, turn, 255);
+    const Image img = renderAndLoad(list, 100, 100, "quarter");
+    ASSERT_EQ(img.w, 100);
+    // The picture now spans x 40..60 and y 30..70 (y up): red below, blue above.
+    const auto low = img.at(50, 100 - 35), high = img.at(50, 100 - 65);
+    EXPECT_EQ(low[0], 255) << "bottom should be red";
+    EXPECT_EQ(low[2], 0);
+    EXPECT_EQ(high[2], 255) << "top should be blue";
+    EXPECT_EQ(high[0], 0);
+}
+
+}  // namespace
