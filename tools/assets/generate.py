@@ -33,10 +33,10 @@ def _run(job):
     t0 = time.time()
     path = os.path.join(_OUT, name)
     if kind == "pic":
-        spec = registry.PICTURES[name]
-        im = spec["func"](*spec["args"])
-        if im.size != spec["size"] or im.mode != "RGBA":
-            raise RuntimeError("%s: drew %s %s, declared %s" % (name, im.size, im.mode, spec["size"]))
+        entry = registry.PICTURES[name]
+        im = entry["func"](*entry["args"])
+        if im.size != entry["size"] or im.mode != "RGBA":
+            raise RuntimeError("%s: drew %s %s, declared %s" % (name, im.size, im.mode, entry["size"]))
         im.save(path, optimize=True)
     elif kind == "snd":
         with tempfile.TemporaryDirectory(prefix="fw_snd_") as tmp:

@@ -261,9 +261,9 @@ class Canvas:
             self._grad(m0, box, grad)
         elif fill is not None:
             self.paste_color(fill, m0, box)
-        for spec in (shade, hl):
-            if spec:
-                dx, dy, col = spec[:3]
+        for tint in (shade, hl):
+            if tint:
+                dx, dy, col = tint[:3]
                 m1 = Image.new("L", m0.size, 0)
                 m1.paste(m0, (int(dx * self.s), int(dy * self.s)))
                 self.paste_color(col, ImageChops.subtract(m0, m1), box)
