@@ -35,8 +35,12 @@ void Director::shutdown() {
     if (running_ && running_->isRunning()) running_->onExit();
     running_.reset();
     outgoing_.reset();
-    graveyard_.reset();
+    graveyard_.clear();
     fadeTotal_ = fadeElapsed_ = 0;
+}
+
+void Director::bury(std::shared_ptr<Scene> s) {
+    if (s) graveyard_.push_back(std::move(s));
 }
 
 Size Director::getWinSize() const {
@@ -63,7 +67,7 @@ void Director::runWithScene(std::shared_ptr<Scene> scene) {
 }
 
 void Director::finishTransition() {
-    if (outgoing_) graveyard_ = std::move(outgoing_);
+    bury(std::move(outgoing_));
     outgoing_.reset();
     fadeTotal_ = fadeElapsed_ = 0;
 }
@@ -74,7 +78,7 @@ void Director::replaceScene(std::shared_ptr<Scene> scene) {
     if (running_) {
         if (running_->isRunning()) running_->onExit();
         // Freed at the next tick: we may be inside one of its own call-backs.
-        graveyard_ = std::move(running_);
+        bury(std::move(running_));
     }
     setRunning(std::move(scene));
 }
@@ -94,10 +98,10 @@ void Director::replaceSceneFade(std::shared_ptr<Scene> scene, float seconds) {
 }
 
 void Director::tick(double dt) {
-    graveyard_.reset();
+    graveyard_.clear();
     if (fadeTotal_ > 0) {
         fadeElapsed_ += static_cast<float>(dt);
-        if (fadeElapsed_ + 1e-6f >= fadeTotal_ / 2 && outgoing_) graveyard_ = std::move(outgoing_);
+        if (fadeElapsed_ + 1e-6f >= fadeTotal_ / 2 && outgoing_) bury(std::move(outgoing_));
         if (fadeElapsed_ + 1e-6f >= fadeTotal_) finishTransition();
     }
 }

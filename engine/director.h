@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "geom.h"
 
@@ -81,7 +82,8 @@ private:
     std::shared_ptr<Scene> running_;
     std::shared_ptr<Scene> outgoing_;  // frozen, drawn during the first half of a fade
     float fadeTotal_ = 0, fadeElapsed_ = 0;
-    std::shared_ptr<Scene> graveyard_;  // released at the next tick, never mid call-back
+    std::vector<std::shared_ptr<Scene>> graveyard_;  // released at the next tick, never mid call-back
+    void bury(std::shared_ptr<Scene> s);
     double interval_ = 1.0 / 60.0;
     bool stats_ = false;
     bool animating_ = true;
