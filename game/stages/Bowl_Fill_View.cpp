@@ -15,14 +15,6 @@ namespace frostwick {
 
 namespace {
 
-// A child at its parent's centre, so that it covers the parent's picture exactly.
-fw::Sprite* Add_Centred(fw::Node* parent, const std::string& file, const std::string& name, int z = 0) {
-    fw::Sprite* s = Add_Picture(parent, file, name, z);
-    fw::Size p = parent->getContentSize();
-    s->setPosition(p.width / 2, p.height / 2);
-    return s;
-}
-
 std::string Indexed(const char* member, int i) { return std::string(member) + "[" + std::to_string(i) + "]"; }
 
 }  // namespace

@@ -67,14 +67,10 @@ bool Cake_Arrage::init() {
         Mold_Sprite[i]->setPosition(At(575, 549));
         Mold_Sprite[i]->setScale(POSX(), POSY());
         Mold_Sprite[i]->setOpacity(kLocked);
-        fw::Size m = Mold_Sprite[i]->getContentSize();
-        fw::Vec2 centre{m.width / 2, m.height / 2};
-        Mold_Baked[i] = Add_Picture(Mold_Sprite[i], fw::format("PA_Mod_Burn_Liquid_%d.png", i + 1),
+        Mold_Baked[i] = Add_Centred(Mold_Sprite[i], fw::format("PA_Mod_Burn_Liquid_%d.png", i + 1),
                                     Indexed("Mold_Baked", i));
-        Mold_Baked[i]->setPosition(centre);
-        Mold_Front[i] = Add_Picture(Mold_Sprite[i], fw::format("PA_Mod_Front_%d.png", i + 1),
+        Mold_Front[i] = Add_Centred(Mold_Sprite[i], fw::format("PA_Mod_Front_%d.png", i + 1),
                                     Indexed("Mold_Front", i));
-        Mold_Front[i]->setPosition(centre);
     }
     for (int i = 0; i < 3; ++i) Mold_Sprite[i]->setPosition(At(1300, 724));
 

@@ -16,12 +16,6 @@ fw::Vec2 Salt_Rest() { return {POSX() * 671, POSY() * 769}; }
 fw::Vec2 Baking_Rest() { return {POSX() * 126, POSY() * 732}; }
 fw::Vec2 Mix_Rest() { return {POSX() * 654, POSY() * 760}; }
 
-// The middle of a parent picture, in its own unscaled coordinates.
-fw::Vec2 Centre_Of(const fw::Node* parent) {
-    fw::Size s = parent->getContentSize();
-    return {s.width / 2, s.height / 2};
-}
-
 }  // namespace
 
 std::shared_ptr<fw::Scene> Cake_Making::Next_Scene() { return Process_2::createScene(); }
@@ -72,8 +66,7 @@ bool Cake_Making::init() {
     Flour_Shovel = Add_Picture(this, "PA_Flaur_Showel.png", "Flour_Shovel");
     Flour_Shovel->setPosition(Shovel_Rest());
     Flour_Shovel->setScale(X, Y);
-    Shovel_Flour = Add_Picture(Flour_Shovel, "PA_Spoon_Flour.png", "Shovel_Flour");
-    Shovel_Flour->setPosition(Centre_Of(Flour_Shovel));
+    Shovel_Flour = Add_Centred(Flour_Shovel, "PA_Spoon_Flour.png", "Shovel_Flour");
     Shovel_Flour->setVisible(false);
     Flour_Shovel->setTexture("PA_Flour_ShowelHalf.png");
 
@@ -81,12 +74,9 @@ bool Cake_Making::init() {
     Baking_Bowl->setPosition(Baking_Rest());
     Baking_Bowl->setScale(X, Y);
     Baking_Bowl->setOpacity(254);
-    Baking_Powder = Add_Picture(Baking_Bowl, "PA_Baking_Baking_Powder.png", "Baking_Powder");
-    Baking_Powder->setPosition(Centre_Of(Baking_Bowl));
-    Baking_Upper = Add_Picture(Baking_Bowl, "PA_Baking_Upper_Object.png", "Baking_Upper");
-    Baking_Upper->setPosition(Centre_Of(Baking_Bowl));
-    Baking_Shadow = Add_Picture(Baking_Bowl, "PA_Baking_Shadow.png", "Baking_Shadow", -1);
-    Baking_Shadow->setPosition(Centre_Of(Baking_Bowl));
+    Baking_Powder = Add_Centred(Baking_Bowl, "PA_Baking_Baking_Powder.png", "Baking_Powder");
+    Baking_Upper = Add_Centred(Baking_Bowl, "PA_Baking_Upper_Object.png", "Baking_Upper");
+    Baking_Shadow = Add_Centred(Baking_Bowl, "PA_Baking_Shadow.png", "Baking_Shadow", -1);
 
     Salt_Pack = Add_Picture(this, "PA_Salt.png", "Salt_Pack");
     Salt_Pack->setPosition(Salt_Rest());

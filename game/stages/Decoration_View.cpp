@@ -105,8 +105,7 @@ bool Decoration_View::init() {
             const fw::Size fs = frame->getContentSize();
 
             fw::Sprite* thumb =
-                Add_Picture(frame, fw::format("DV_Sub_Thumb_%d_%d.png", c + 1, i + 1), Cell("Sub_Thumb", c, i));
-            thumb->setPosition(fs.width / 2, fs.height / 2);
+                Add_Centred(frame, fw::format("DV_Sub_Thumb_%d_%d.png", c + 1, i + 1), Cell("Sub_Thumb", c, i));
             thumb->setOpacity(0);
             Sub_Thumb[c][i] = thumb;
 

@@ -13,14 +13,6 @@ namespace frostwick {
 
 namespace {
 
-// A child placed at its parent's centre, so that it covers the parent exactly.
-fw::Sprite* Add_Centred(fw::Node* parent, const std::string& file, const std::string& name) {
-    fw::Sprite* s = Add_Picture(parent, file, name);
-    fw::Size p = parent->getContentSize();
-    s->setPosition(p.width / 2, p.height / 2);
-    return s;
-}
-
 // Where the waiting mold rests, and where it waits out of sight for the refill.
 fw::Vec2 Mold_Rest() { return {POSX() * 120, POSY() * 412}; }
 fw::Vec2 Mold_Off_Left() { return {POSX() * -500, POSY() * 412}; }
@@ -70,7 +62,7 @@ bool Oven_View::init() {
 
     const fw::Vec2 light_pos[3] = {{620, 448}, {620, 403}, {620, 360}};
     for (int i = 0; i < 3; ++i) {
-        Oven_Light[i] = Add_Centred(Oven_Sprite, fw::format("OV_Light_%d_1.png", i + 1),
+        Oven_Light[i] = Add_Picture(Oven_Sprite, fw::format("OV_Light_%d_1.png", i + 1),
                                     "Oven_Light[" + std::to_string(i) + "]");
         Oven_Light[i]->setPosition(light_pos[i]);
     }

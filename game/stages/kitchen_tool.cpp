@@ -13,6 +13,13 @@ fw::Sprite* Add_Picture(fw::Node* parent, const std::string& file, const std::st
     return s;
 }
 
+fw::Sprite* Add_Centred(fw::Node* parent, const std::string& file, const std::string& name, int z) {
+    fw::Sprite* s = Add_Picture(parent, file, name, z);
+    fw::Size p = parent->getContentSize();
+    s->setPosition(p.width / 2, p.height / 2);
+    return s;
+}
+
 bool Touched(const fw::Node* node, fw::Vec2 p) { return node->getBoundingBox().containsPoint(p); }
 
 bool Can_Pick(const fw::Node* hit, fw::Vec2 p, const fw::Node* idle) {

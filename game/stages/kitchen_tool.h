@@ -18,6 +18,8 @@ namespace frostwick {
 
 // A new sprite of `file` added to `parent` at z, named after its member.
 fw::Sprite* Add_Picture(fw::Node* parent, const std::string& file, const std::string& name, int z = 0);
+// The same, placed at the middle of the parent's picture, so that it covers it exactly.
+fw::Sprite* Add_Centred(fw::Node* parent, const std::string& file, const std::string& name, int z = 0);
 
 // `p` (a point in the layer) lies inside the node's box.
 bool Touched(const fw::Node* node, fw::Vec2 p);
