@@ -1,6 +1,5 @@
 #include "game/stages/Bowl_Fill_View.h"
 
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,12 +11,6 @@
 #include "game/stages/kitchen_tool.h"
 
 namespace frostwick {
-
-namespace {
-
-std::string Indexed(const char* member, int i) { return std::string(member) + "[" + std::to_string(i) + "]"; }
-
-}  // namespace
 
 std::shared_ptr<fw::Scene> Bowl_Fill_View::Next_Scene() { return Oven_View::createScene(); }
 

@@ -1,7 +1,5 @@
 #include "game/stages/Cake_Arrage.h"
 
-#include <string>
-
 #include "engine/action.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -14,8 +12,6 @@ namespace frostwick {
 namespace {
 
 fw::Vec2 At(float x, float y) { return {POSX() * x, POSY() * y}; }
-
-std::string Indexed(const char* member, int i) { return fw::format("%s[%d]", member, i); }
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "game/stages/Decoration_View.h"
 
-#include <string>
-
 #include "engine/action.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -34,11 +32,6 @@ const Cake_Place kPlaces[Decoration_View::kCategories] = {
 
 const float kButton_X[Decoration_View::kCategories] = {197, 391, 582, 197, 391, 582};
 const float kSlot_X[Decoration_View::kPage_Items] = {137, 267, 382, 499, 623};
-
-std::string Cell(const char* member, int c, int i) {
-    return std::string(member) + "[" + std::to_string(c) + "][" + std::to_string(i) + "]";
-}
-std::string Cell(const char* member, int c) { return std::string(member) + "[" + std::to_string(c) + "]"; }
 
 // Items 4, 7 and 10 carry a video badge.
 bool Has_Badge(int i) { return i % 3 == 0 && i > 1; }
@@ -75,7 +68,7 @@ bool Decoration_View::init() {
     Main_Pre->setOpacity(255);
 
     for (int c = 0; c < kCategories; ++c) {
-        Main_Button[c] = Add_Picture(this, fw::format("DV_Main_Panal_%d.png", c + 1), Cell("Main_Button", c));
+        Main_Button[c] = Add_Picture(this, fw::format("DV_Main_Panal_%d.png", c + 1), Indexed("Main_Button", c));
         Main_Button[c]->setPosition(X * 384, Y * 892);
         Main_Button[c]->setPosition(X * kButton_X[c], Y * 974);
         Main_Button[c]->setScale(rest.x, rest.y);
@@ -96,7 +89,7 @@ bool Decoration_View::init() {
 
     for (int c = 0; c < kCategories; ++c) {
         for (int i = 0; i < kItems; ++i) {
-            fw::Sprite* frame = Add_Picture(this, "DV_Sub_PanalThumb.png", Cell("Sub_Frame", c, i));
+            fw::Sprite* frame = Add_Picture(this, "DV_Sub_PanalThumb.png", Indexed("Sub_Frame", c, i));
             frame->setPosition(Sub_Pos[i]);
             frame->setScale(rest.x, rest.y);
             frame->setVisible(false);
@@ -105,11 +98,11 @@ bool Decoration_View::init() {
             const fw::Size fs = frame->getContentSize();
 
             fw::Sprite* thumb =
-                Add_Centred(frame, fw::format("DV_Sub_Thumb_%d_%d.png", c + 1, i + 1), Cell("Sub_Thumb", c, i));
+                Add_Centred(frame, fw::format("DV_Sub_Thumb_%d_%d.png", c + 1, i + 1), Indexed("Sub_Thumb", c, i));
             thumb->setOpacity(0);
             Sub_Thumb[c][i] = thumb;
 
-            fw::Sprite* badge = Add_Picture(frame, "DC_Video.png", Cell("Sub_Video", c, i));
+            fw::Sprite* badge = Add_Picture(frame, "DC_Video.png", Indexed("Sub_Video", c, i));
             badge->setPosition(fs.width / 2, fs.height / 2 - 20);
             badge->setVisible(false);
             badge->setOpacity(0);
@@ -131,7 +124,7 @@ bool Decoration_View::init() {
 
     for (int c = 0; c < kCategories; ++c) {
         const Cake_Place& p = kPlaces[c];
-        Main_Cake[c] = Add_Picture(this, p.start, Cell("Main_Cake", c));
+        Main_Cake[c] = Add_Picture(this, p.start, Indexed("Main_Cake", c));
         Main_Cake[c]->setPosition(X * p.x, Y * p.y);
         Main_Cake[c]->setScale(X * p.scale, Y * p.scale);
         Main_Cake[c]->setVisible(c == 0);  // the plain cake is always there

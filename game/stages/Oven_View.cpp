@@ -1,7 +1,5 @@
 #include "game/stages/Oven_View.h"
 
-#include <string>
-
 #include "engine/action.h"
 #include "engine/audio.h"
 #include "engine/log.h"
@@ -40,13 +38,12 @@ bool Oven_View::init() {
     // Shelves from the bottom up, each mold with its batter and front rim; the wire
     // shelves go between them so that each mold stands on its own shelf.
     auto add_oven_mold = [this](int i, fw::Vec2 pos, float sx, float sy) {
-        const std::string idx = "[" + std::to_string(i) + "]";
-        Oven_Mold[i] = Add_Picture(Oven_Sprite, "PA_Mold_3.png", "Oven_Mold" + idx);
+        Oven_Mold[i] = Add_Picture(Oven_Sprite, "PA_Mold_3.png", Indexed("Oven_Mold", i));
         Oven_Mold[i]->setPosition(pos);
         Oven_Mold[i]->setScale(sx, sy);
         Oven_Mold[i]->setVisible(false);
-        Oven_Liquid[i] = Add_Centred(Oven_Mold[i], "PA_Mod_Liquid_3.png", "Oven_Liquid" + idx);
-        Oven_Front[i] = Add_Centred(Oven_Mold[i], "PA_Mod_Front_3.png", "Oven_Front" + idx);
+        Oven_Liquid[i] = Add_Centred(Oven_Mold[i], "PA_Mod_Liquid_3.png", Indexed("Oven_Liquid", i));
+        Oven_Front[i] = Add_Centred(Oven_Mold[i], "PA_Mod_Front_3.png", Indexed("Oven_Front", i));
     };
     add_oven_mold(0, {X * 334, Y * 421}, X, Y);
     Oven_Frame_2 = Add_Centred(Oven_Sprite, "OV_Frame_2.png", "Oven_Frame_2");
@@ -62,8 +59,7 @@ bool Oven_View::init() {
 
     const fw::Vec2 light_pos[3] = {{620, 448}, {620, 403}, {620, 360}};
     for (int i = 0; i < 3; ++i) {
-        Oven_Light[i] = Add_Picture(Oven_Sprite, fw::format("OV_Light_%d_1.png", i + 1),
-                                    "Oven_Light[" + std::to_string(i) + "]");
+        Oven_Light[i] = Add_Picture(Oven_Sprite, fw::format("OV_Light_%d_1.png", i + 1), Indexed("Oven_Light", i));
         Oven_Light[i]->setPosition(light_pos[i]);
     }
 

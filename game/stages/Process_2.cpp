@@ -77,7 +77,7 @@ bool Process_2::init() {
     for (int i = 0; i < 6; ++i) Butter_Pos[i] = butter[i];
     for (int i = 0; i < 6; ++i)
         Butter_Layer[i] =
-            Place(Add_Picture(this, "PA_Bowl_Butter.png", fw::format("Butter_Layer[%d]", i)), Butter_Pos[i], 0);
+            Place(Add_Picture(this, "PA_Bowl_Butter.png", Indexed("Butter_Layer", i)), Butter_Pos[i], 0);
 
     // Full opacity, but unseen through its scale 0 until the first egg.
     Egg_Layer = Add_Picture(this, "PA_Bowl_Egg.png", "Egg_Layer");
@@ -107,9 +107,9 @@ bool Process_2::init() {
     for (int i = 0; i < 3; ++i) {
         Egg_Pos[i] = eggs[i];
         // 1000 plain units left of home, off screen until `Next_Tool`.
-        Egg_Sprite[i] = Place(Add_Picture(this, "PA_Egg.png", fw::format("Egg_Sprite[%d]", i)),
+        Egg_Sprite[i] = Place(Add_Picture(this, "PA_Egg.png", Indexed("Egg_Sprite", i)),
                               {Egg_Pos[i].x - 1000, Egg_Pos[i].y});
-        Egg_Shadow[i] = Add_Picture(Egg_Sprite[i], "PA_Egg_Shadow.png", fw::format("Egg_Shadow[%d]", i), -1);
+        Egg_Shadow[i] = Add_Picture(Egg_Sprite[i], "PA_Egg_Shadow.png", Indexed("Egg_Shadow", i), -1);
         Egg_Shadow[i]->setPosition(Egg_Sprite[i]->getContentSize().width / 2, 20);
     }
 

@@ -4,6 +4,7 @@
 
 #include "engine/action.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 
 namespace frostwick {
 
@@ -19,6 +20,9 @@ fw::Sprite* Add_Centred(fw::Node* parent, const std::string& file, const std::st
     s->setPosition(p.width / 2, p.height / 2);
     return s;
 }
+
+std::string Indexed(const char* member, int i) { return fw::format("%s[%d]", member, i); }
+std::string Indexed(const char* member, int i, int j) { return fw::format("%s[%d][%d]", member, i, j); }
 
 bool Touched(const fw::Node* node, fw::Vec2 p) { return node->getBoundingBox().containsPoint(p); }
 

@@ -21,6 +21,10 @@ fw::Sprite* Add_Picture(fw::Node* parent, const std::string& file, const std::st
 // The same, placed at the middle of the parent's picture, so that it covers it exactly.
 fw::Sprite* Add_Centred(fw::Node* parent, const std::string& file, const std::string& name, int z = 0);
 
+// Node names of array members: "Mold_Sprite[2]", "Sub_Frame[1][4]".
+std::string Indexed(const char* member, int i);
+std::string Indexed(const char* member, int i, int j);
+
 // `p` (a point in the layer) lies inside the node's box.
 bool Touched(const fw::Node* node, fw::Vec2 p);
 
