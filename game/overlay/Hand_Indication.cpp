@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "engine/action.h"
-#include "engine/engine.h"
 #include "game/app/layout.h"
+#include "game/scenes/Scene_Base.h"
 
 namespace frostwick {
 
@@ -122,7 +122,7 @@ void Hand_Indication::Particle(fw::Vec2 pos, float delay, bool phase) {
                                    Phase_Particle->resetSystem();
                                } else {
                                    Tool_Particle->resetSystem();
-                                   fw::audio().playEffect("tool_particle.mp3", false, 1.0f, 0.0f, 1.0f);
+                                   Play_Effect("tool_particle.mp3");
                                }
                            })));
 }

@@ -129,7 +129,7 @@ void Bowl_Fill_View::Pour_Into(int i) {
     Mold_Liquid[i]->runAction(fw::scaleTo(1.0f, 1.0f));
     if (i == 1) Star_Liquid->runAction(fw::scaleTo(1.0f, 0.9f));
     if (i == 2) Star_Liquid->runAction(fw::scaleTo(1.0f, 0.8f));
-    fw::audio().playEffect("Pour water.mp3", false, 1.0f, 0.0f, 1.0f);
+    Play_Effect("Pour water.mp3");
 }
 
 void Bowl_Fill_View::End_Pour(int i) {

@@ -152,7 +152,7 @@ void Cake_Arrage::Stroke() {
     if (!Sound_Lock) {
         fw::log("Sound_Play....");
         Sound_Lock = true;
-        fw::audio().playEffect("pencil_color.mp3", false, 1.0f, 0.0f, 1.0f);
+        Play_Effect("pencil_color.mp3");
         scheduleOnce([this] { Sound_Allow(); }, 0.73f);
     }
     if (layer->getOpacity() > kLayer_Full) Layer_Done(Layer_Index);

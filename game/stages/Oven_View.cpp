@@ -157,7 +157,7 @@ void Oven_View::Place_Mold() {
 }
 
 void Oven_View::StartAnimation() {
-    fw::audio().playEffect("Mixer run.mp3", false, 1.0f, 0.0f, 1.0f);
+    Play_Effect("Mixer run.mp3");
 
     auto picture = [](fw::Sprite* s, const char* file) { return fw::call([s, file] { s->setTexture(file); }); };
     Oven_Light[0]->runAction(fw::sequence(picture(Oven_Light[0], "OV_Light_1_2.png"), fw::delay(1.0f),
