@@ -208,8 +208,7 @@ void Cake_Making::Salt_Step() {
             Baking_Bowl->setOpacity(255);
             hnd_CMP1->OneWayMove(Baking_Bowl->getPosition(), Bowl_Sprite->getPosition(), 0, 0.1f, 0.8f, -1);
         })));
-    Salt_Layer->runAction(
-        fw::sequence(fw::delay(1.0f), fw::spawn(fw::scaleTo(1.0f, POS_AVG()), fw::fadeTo(1.0f, 255))));
+    Salt_Layer->runAction(Grow_In(1.0f, 1.0f));
 }
 
 void Cake_Making::Baking_Step() {
@@ -218,8 +217,7 @@ void Cake_Making::Baking_Step() {
         fw::moveTo(0.5f, {POSX() * 305, POSY() * 588}), fw::rotateTo(0.5f, 45),
         fw::call([] { Play_Effect("add_powder.mp3"); }), fw::delay(1.5f),
         fw::rotateTo(0.5f, 0), fw::moveTo(0.2f, Baking_Rest()), fw::delay(1.0f), fw::call([this] { Next_Tool(); })));
-    BakingPowder_Layer->runAction(
-        fw::sequence(fw::delay(1.5f), fw::spawn(fw::scaleTo(1.0f, POS_AVG()), fw::fadeTo(1.0f, 255))));
+    BakingPowder_Layer->runAction(Grow_In(1.5f, 1.0f));
     Baking_Powder->runAction(fw::sequence(fw::delay(1.5f), fw::spawn(fw::scaleTo(1.0f, 0), fw::fadeTo(1.0f, 0))));
 }
 
@@ -258,10 +256,10 @@ void Cake_Making::Mix_Animation() {
     Flour_Layer->setVisible(false);
     BakingPowder_Layer->setVisible(false);
     Mix_Layer->setVisible(true);
-    Mix_Layer->runAction(fw::animate(
-        {"PA_Bowl_Flour_Ani_1.png", "PA_Bowl_Flour_Ani_2.png", "PA_Bowl_Flour_Ani_3.png", "PA_Bowl_Flour_Ani_4.png"},
-        2.0f));
-    Mix_Layer->runAction(fw::repeat(fw::rotateBy(2.0f, 360), 3));
+    Turn_Mixture(Mix_Layer,
+                 {"PA_Bowl_Flour_Ani_1.png", "PA_Bowl_Flour_Ani_2.png", "PA_Bowl_Flour_Ani_3.png",
+                  "PA_Bowl_Flour_Ani_4.png"},
+                 3);
 }
 
 void Cake_Making::BackSeen() {

@@ -36,11 +36,6 @@ fw::Sprite* Place(fw::Sprite* s, fw::Vec2 pos, int opacity = 255) {
     return s;
 }
 
-// After a delay, grows to the mean factor while it fades in.
-fw::ActionPtr Grow_In(float delay, float seconds) {
-    return fw::sequence(fw::delay(delay), fw::spawn(fw::scaleTo(seconds, POS_AVG()), fw::fadeTo(seconds, 255)));
-}
-
 // Slides a tool to its place and makes it ready.
 void Slide_In(fw::Sprite* tool, fw::Vec2 to) {
     tool->runAction(fw::moveTo(0.5f, to));
@@ -381,10 +376,10 @@ void Process_2::Mix_Animation() {
     for (fw::Node* n : {Flour_Layer, Sugar_Layer, Vanilla_Layer, Egg_Layer, Milk_Layer}) n->setVisible(false);
     for (int i = 0; i < 6; ++i) Butter_Layer[i]->setVisible(false);
     Batter_Sprite->setOpacity(255);
-    Batter_Sprite->runAction(fw::animate({"PA_Bowe_mixe_Blender_1.png", "PA_Bowe_mixe_Blender_2.png",
-                                          "PA_Bowe_mixe_Blender_3.png", "PA_Bowe_mixe_Blender_4.png"},
-                                         2.0f));
-    Batter_Sprite->runAction(fw::repeat(fw::rotateBy(2.0f, 360), 3));
+    Turn_Mixture(Batter_Sprite,
+                 {"PA_Bowe_mixe_Blender_1.png", "PA_Bowe_mixe_Blender_2.png", "PA_Bowe_mixe_Blender_3.png",
+                  "PA_Bowe_mixe_Blender_4.png"},
+                 3);
     Blender_Blade->runAction(
         fw::animate({"PA_Blender_Animation_2.png", "PA_Blender_Animation_3.png", "PA_Blender_Animation_4.png"}, 2.0f));
 }
@@ -440,10 +435,10 @@ void Process_2::Spoon_Step() {
 
 void Process_2::Mix_StarAnimation() {
     Mix_Star_Sprite->setOpacity(255);
-    Mix_Star_Sprite->runAction(fw::animate({"PA_mix_Star_1.png", "PA_mix_Star_2.png", "PA_mix_Star_3.png",
-                                            "PA_mix_Star_4.png", "PA_mix_Star_5.png"},
-                                           2.0f));
-    Mix_Star_Sprite->runAction(fw::repeat(fw::rotateBy(2.0f, 360), 4));
+    Turn_Mixture(Mix_Star_Sprite,
+                 {"PA_mix_Star_1.png", "PA_mix_Star_2.png", "PA_mix_Star_3.png", "PA_mix_Star_4.png",
+                  "PA_mix_Star_5.png"},
+                 4);
 }
 
 void Process_2::BackSeen() {

@@ -5,6 +5,7 @@
 #include "engine/action.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "game/app/layout.h"
 
 namespace frostwick {
 
@@ -40,6 +41,15 @@ void Snap_Back(fw::Node* tool, fw::Vec2 rest, std::function<void()> then) {
         tool->runAction(fw::sequence(fw::moveTo(0.2f, rest), fw::call(std::move(then))));
     else
         tool->runAction(fw::moveTo(0.2f, rest));
+}
+
+fw::ActionPtr Grow_In(float delay, float seconds) {
+    return fw::sequence(fw::delay(delay), fw::spawn(fw::scaleTo(seconds, POS_AVG()), fw::fadeTo(seconds, 255)));
+}
+
+void Turn_Mixture(fw::Sprite* mixture, std::vector<std::string> frames, std::uint32_t turns) {
+    mixture->runAction(fw::animate(std::move(frames), 2.0f));
+    mixture->runAction(fw::repeat(fw::rotateBy(2.0f, 360), turns));
 }
 
 void Stage_Loops::Play(const char* file) { Ids.push_back(fw::audio().playEffect(file, true, 1.0f, 0.0f, 1.0f)); }

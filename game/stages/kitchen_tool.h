@@ -1,12 +1,14 @@
 // What the kitchen stages share about their tools: the pick test, the drop test
-// on the bowl, the slide back after a miss, and the looped sounds a stage has
-// to stop when the child leaves it.
+// on the bowl, the slide back after a miss, the bowl's layers growing in and
+// being stirred, and the looped sounds a stage has to stop when the child
+// leaves it.
 //
 // Every test reads the boxes as the engine reports them (parent coordinates of
 // the tool, which is the stage layer's for the tools), so they keep working on
 // a layer moved and squeezed by the tall-display fit.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,6 +41,14 @@ bool Dropped_On(const fw::Node* carried, const fw::Node* target);
 
 // A drop that missed: z 1 and a 0.2 s slide back to `rest`, then `then`.
 void Snap_Back(fw::Node* tool, fw::Vec2 rest, std::function<void()> then = {});
+
+// A layer of the bowl appears: after `delay`, it grows to the mean factor while
+// it fades in, both over `seconds`.
+fw::ActionPtr Grow_In(float delay, float seconds);
+
+// The mixture in the bowl is stirred: it shows `frames` 2 s each while it turns
+// a full circle every 2 s, `turns` times.
+void Turn_Mixture(fw::Sprite* mixture, std::vector<std::string> frames, std::uint32_t turns);
 
 // The looped effects a stage started. A stage's own sequence ends them with
 // stopAllEffects; leaving the stage early stops them with Stop().
