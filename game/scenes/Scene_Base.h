@@ -12,6 +12,7 @@
 //     onTouchEnded the position debug line has been written;
 //   - `Touch_Enable`, `Touch_Disable`, `Tap_Sound`, `Entry_Sound`, `Start_Vocal`,
 //     `KeyBackON`, `appriciation`, `BackSeen`, `NextScen`;
+//   - Hold_Touch(s): touch off now and on again s seconds later;
 //   - the back key, reacting as the scene's kBack_Key says;
 //   - a scene may declare its own `BackSeen` (ending with Scene_Base's) to add
 //     to its leaving; the back key and the back button call the scene's one;
@@ -73,6 +74,11 @@ public:
     // The dispatcher is shared by every scene: off holds back touches and keys everywhere.
     void Touch_Enable() { fw::events().setEnabled(true); }
     void Touch_Disable() { fw::events().setEnabled(false); }
+    // Touch off now and on again `seconds` later.
+    void Hold_Touch(float seconds) {
+        Touch_Disable();
+        scheduleOnce([this] { Touch_Enable(); }, seconds);
+    }
     void Tap_Sound() { Play_Effect("tap button.mp3"); }
     void Entry_Sound() { Play_Effect(T::kEntry_Sound); }
     void Start_Vocal() { Play_Effect(T::kStart_Vocal); }
@@ -125,8 +131,7 @@ protected:
             onTouchEnded(t, e);
         };
         fw::events().addListenerWithSceneGraphPriority(listener, this);
-        Touch_Disable();
-        scheduleOnce([this] { Touch_Enable(); }, 1.0f);
+        Hold_Touch(1.0f);
     }
 
     // View point -> drawing coordinates -> this layer's space.

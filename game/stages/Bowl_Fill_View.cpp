@@ -92,8 +92,7 @@ void Bowl_Fill_View::onTouchMoved(fw::Touch*, fw::Event*) {
 void Bowl_Fill_View::onTouchEnded(fw::Touch*, fw::Event*) {
     if (!Is_Dragging) return;
     Is_Dragging = false;
-    Touch_Disable();
-    scheduleOnce([this] { Touch_Enable(); }, 0.2f);
+    Hold_Touch(0.2f);
 
     // Only the first mold is a target: its centre has to be under the bowl.
     if (Touched(Star_Bowl, Mold_Sprite[0]->getPosition())) {

@@ -173,8 +173,7 @@ void Cake_Arrage::Layer_Done(int i) {
 void Cake_Arrage::onTouchEnded(fw::Touch*, fw::Event*) {
     if (!Is_Dragging) return;
     Is_Dragging = false;
-    Touch_Disable();
-    scheduleOnce([this] { Touch_Enable(); }, 0.2f);
+    Hold_Touch(0.2f);
     Park(Pen_Tip);
     Pen_Sprite->runAction(fw::moveTo(0.2f, Pen_Rest()));
 }

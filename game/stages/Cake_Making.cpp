@@ -147,8 +147,7 @@ void Cake_Making::onTouchMoved(fw::Touch*, fw::Event*) {
 void Cake_Making::onTouchEnded(fw::Touch*, fw::Event*) {
     if (!Is_Dragging) return;
     Is_Dragging = false;
-    Touch_Disable();
-    scheduleOnce([this] { Touch_Enable(); }, 0.2f);
+    Hold_Touch(0.2f);
 
     const bool hit = Dropped_On(Carried(), Bowl_Sprite);
     switch (Selected_Tool) {

@@ -124,8 +124,7 @@ void Oven_View::onTouchMoved(fw::Touch*, fw::Event*) {
 
 void Oven_View::onTouchEnded(fw::Touch*, fw::Event*) {
     if (Drag_Mold->getOpacity() != kDragged) return;
-    Touch_Disable();
-    scheduleOnce([this] { Touch_Enable(); }, 0.2f);
+    Hold_Touch(0.2f);
 
     if (Drag_Mold->getBoundingBox().containsPoint(Oven_Sprite->getPosition())) {
         Place_Mold();

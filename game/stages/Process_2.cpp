@@ -208,8 +208,7 @@ void Process_2::onTouchMoved(fw::Touch*, fw::Event*) {
 void Process_2::onTouchEnded(fw::Touch*, fw::Event*) {
     if (!Is_Dragging) return;
     Is_Dragging = false;
-    Touch_Disable();
-    scheduleOnce([this] { Touch_Enable(); }, 0.2f);
+    Hold_Touch(0.2f);
 
     if (Dropped_On(Carried(), Bowl_Sprite))
         Accept_Drop();
@@ -306,13 +305,12 @@ void Process_2::Butter_Step() {
 
 void Process_2::Next_Tool() {
     if (Butter_Count <= 5) return;
-    Touch_Disable();
     Sugar_Pack->runAction(fw::moveBy(2.0f, {1000, 0}));
     Vanilla_Bottle->runAction(fw::moveBy(2.0f, {-1000, 0}));
     Butter_Plate->runAction(fw::moveBy(2.0f, {1000, 0}));
     for (int i = 0; i < 3; ++i)
         Egg_Sprite[i]->runAction(fw::sequence(fw::delay(2.0f), fw::moveTo(2.0f, Egg_Pos[i])));
-    scheduleOnce([this] { Touch_Enable(); }, 3.0f);
+    Hold_Touch(3.0f);
     hnd_CMP2->OneWayMove({POSX() * 355, POSY() * 828}, Bowl_Sprite->getPosition(), 0, 3, 0.8f, -1);
 }
 
