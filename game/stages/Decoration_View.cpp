@@ -150,10 +150,18 @@ void Decoration_View::Selected_Effect() {
 
 void Decoration_View::VideoAdsCall() { Ads::Show("gameover"); }
 
-void Decoration_View::Arrow_Pulse(fw::Sprite* arrow) {
+bool Decoration_View::Arrow_Ready(const fw::Sprite* arrow) const {
+    return Touched(arrow, Touch_Point) && arrow->getOpacity() == 255;
+}
+
+void Decoration_View::Press_Arrow(fw::Sprite* pressed, fw::Sprite* partner) {
+    Tap_Sound();
+    Touch_Disable();
+    partner->setOpacity(255);
+    pressed->setOpacity(180);
     const float X = POSX(), Y = POSY() * Scale_XY;
-    arrow->runAction(fw::sequence(fw::scaleTo(0.1f, X * 0.9f, Y * 1.1f), fw::scaleTo(0.1f, X * 1.1f, Y * 0.9f),
-                                  fw::scaleTo(0.1f, X, Y), fw::call([this] { Touch_Enable(); })));
+    pressed->runAction(fw::sequence(fw::scaleTo(0.1f, X * 0.9f, Y * 1.1f), fw::scaleTo(0.1f, X * 1.1f, Y * 0.9f),
+                                    fw::scaleTo(0.1f, X, Y), fw::call([this] { Touch_Enable(); })));
 }
 
 void Decoration_View::Show_Button_Page(int first, float out, float in) {
@@ -220,33 +228,17 @@ bool Decoration_View::onTouchBegan(fw::Touch*, fw::Event*) {
     const fw::Vec2 p = Touch_Point;
 
     // Panel controls: the first that takes the touch acts.
-    if (Touched(Main_Next, p) && Main_Next->getOpacity() == 255) {
-        Tap_Sound();
-        Touch_Disable();
-        Main_Pre->setOpacity(255);
-        Main_Next->setOpacity(180);
-        Arrow_Pulse(Main_Next);
+    if (Arrow_Ready(Main_Next)) {
+        Press_Arrow(Main_Next, Main_Pre);
         Show_Button_Page(kPage_Buttons, 0.1f, 0.1f);
-    } else if (Touched(Main_Pre, p) && Main_Pre->getOpacity() == 255) {
-        Tap_Sound();
-        Touch_Disable();
-        Main_Pre->setOpacity(180);
-        Main_Next->setOpacity(255);
-        Arrow_Pulse(Main_Pre);
+    } else if (Arrow_Ready(Main_Pre)) {
+        Press_Arrow(Main_Pre, Main_Next);
         Show_Button_Page(0, 0.2f, 0.2f);
-    } else if (Touched(Sub_Next, p) && Sub_Next->getOpacity() == 255) {
-        Tap_Sound();
-        Touch_Disable();
-        Sub_Pre->setOpacity(255);
-        Sub_Next->setOpacity(180);
-        Arrow_Pulse(Sub_Next);
+    } else if (Arrow_Ready(Sub_Next)) {
+        Press_Arrow(Sub_Next, Sub_Pre);
         Show_Item_Page(kPage_Items);
-    } else if (Touched(Sub_Pre, p) && Sub_Pre->getOpacity() == 255) {
-        Tap_Sound();
-        Touch_Disable();
-        Sub_Pre->setOpacity(180);
-        Sub_Next->setOpacity(255);
-        Arrow_Pulse(Sub_Pre);
+    } else if (Arrow_Ready(Sub_Pre)) {
+        Press_Arrow(Sub_Pre, Sub_Next);
         Show_Item_Page(0);
     } else {
         for (int c = 0; c < kCategories; ++c) {

@@ -54,8 +54,12 @@ public:
     fw::Sprite* Back_Button = nullptr;
 
 private:
-    // The pressed arrow squeezes and springs back (0.3 s), then touch comes back on.
-    void Arrow_Pulse(fw::Sprite* arrow);
+    // A paging arrow reacts while it is at full opacity.
+    bool Arrow_Ready(const fw::Sprite* arrow) const;
+    // Tap sound and touch off; the pressed arrow dims and its partner in the row
+    // lights up; the pressed one squeezes and springs back (0.3 s), then touch
+    // comes back on.
+    void Press_Arrow(fw::Sprite* pressed, fw::Sprite* partner);
     // Category page: every button shrinks away in `out` s; `first`..`first`+2
     // come back after 0.2 s, growing in `in` s.
     void Show_Button_Page(int first, float out, float in);
