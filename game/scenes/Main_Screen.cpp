@@ -24,6 +24,13 @@ fw::ActionPtr Idle_Hops(float wait, int jumps, float rest) {
     return fw::repeatForever(fw::sequence(fw::delay(wait), fw::jumpBy(1.0f, {0, 0}, 20, jumps)));
 }
 
+// The sound button's picture and both volumes, for sound on or off.
+void Show_Sound(fw::Sprite* button, bool on) {
+    button->setTexture(on ? "MS_Saund_On.png" : "MS_Saund_Off.png");
+    fw::audio().setBackgroundMusicVolume(on ? kMusic_Volume : 0);
+    fw::audio().setEffectsVolume(on ? 1.0f : 0);
+}
+
 }  // namespace
 
 bool Main_Screen::init() {
@@ -40,7 +47,7 @@ bool Main_Screen::init() {
     Title_Sprite->setPosition(X * 377, Y * 1500);
     Title_Sprite->setScale(X, Y);
     Title_Sprite->runAction(fw::spawn(fw::easeBackInOut(fw::moveTo(1.0f, {X * 377, Y * 880})), entry()));
-    Title_Sprite->runAction(fw::repeatForever(fw::sequence(fw::delay(2.0f), fw::jumpBy(1.0f, {0, 0}, 20, 2))));
+    Title_Sprite->runAction(Idle_Hops(2.0f, 2, 0));
 
     Play_Button = Add_Sprite(this, "MS_Play.png", "Play_Button");
     Play_Button->setPosition(X * 126, Y * 614);
@@ -53,11 +60,7 @@ bool Main_Screen::init() {
     Sound_Button = Add_Sprite(this, "MS_Saund_On.png", "Sound_Button");
     Sound_Button->setPosition(X * 1000, Y * 705);
     Set_Button_Scale(Sound_Button);
-    if (isMusic == 0) {
-        Sound_Button->setTexture("MS_Saund_Off.png");
-        fw::audio().setBackgroundMusicVolume(0);
-        fw::audio().setEffectsVolume(0);
-    }
+    if (isMusic == 0) Show_Sound(Sound_Button, false);
     Sound_Button->runAction(fw::spawn(fw::easeBackInOut(fw::moveTo(1.0f, {X * 679, Y * 705})), entry()));
     Sound_Button->runAction(Idle_Hops(3.0f, 3, 0));
 
@@ -104,17 +107,8 @@ bool Main_Screen::onTouchBegan(fw::Touch*, fw::Event*) {
         Tap_Sound();
         Sound_Button->setOpacity(250);
         Sound_Button->runAction(fw::sequence(Button_ScaleTo(0.1f, 0.9f), Button_ScaleTo(0.1f, 1.0f), fw::fadeTo(0, 255)));
-        if (isMusic == 1) {
-            isMusic = 0;
-            Sound_Button->setTexture("MS_Saund_Off.png");
-            fw::audio().setBackgroundMusicVolume(0);
-            fw::audio().setEffectsVolume(0);
-        } else {
-            isMusic = 1;
-            Sound_Button->setTexture("MS_Saund_On.png");
-            fw::audio().setBackgroundMusicVolume(kMusic_Volume);
-            fw::audio().setEffectsVolume(1.0f);
-        }
+        isMusic = isMusic == 1 ? 0 : 1;
+        Show_Sound(Sound_Button, isMusic == 1);
     } else if (Ready(Rate_Button)) {
         Press_Service_Button(Rate_Button, &Main_Screen::RateView);
     } else if (Ready(MoreApps_Button)) {
