@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "game/app/ads.h"
-#include "game/app/globals.h"
 #include "game/scenes/Main_Screen.h"
 #include "game/stages/Cake_Making.h"
 #include "game/stages/Decoration_View.h"
