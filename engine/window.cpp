@@ -12,6 +12,10 @@
 #include "engine.h"
 #include "sdl_render.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace fw {
 namespace {
 
@@ -189,6 +193,42 @@ public:
         return 0;
     }
 
+#ifdef __EMSCRIPTEN__
+    // The browser's version of run(): the page calls browserFrame() from
+    // requestAnimationFrame, so it never waits and draws every time. It returns
+    // false once the game has ended or the page is closing.
+    void browserStart() {
+        syncFrameSize();
+        webLast_ = SDL_GetPerformanceCounter();
+    }
+    bool browserFrame(Renderer& renderer) {
+        SDL_Event e;
+        bool open = true;
+        while (open && SDL_PollEvent(&e)) open = handle(e);
+        if (!open || engine_.director().hasEnded()) return false;
+
+        const Uint64 now = SDL_GetPerformanceCounter();
+        webOwed_ += static_cast<double>(now - webLast_) / static_cast<double>(SDL_GetPerformanceFrequency());
+        webLast_ = now;
+        for (int steps = 0; webOwed_ >= Engine::kFrame && steps < kMaxStepsPerLoop; ++steps) {
+            if (engine_.director().hasEnded()) return false;
+            engine_.step(Engine::kFrame);
+            webOwed_ -= Engine::kFrame;
+        }
+        // A hidden tab gets no frames: drop the backlog, as run() does after a stall.
+        if (webOwed_ >= Engine::kFrame) webOwed_ = 0;
+
+        engine_.director().buildDrawList(webList_);
+        renderer.render(webList_);
+        if (wantShot_) {
+            wantShot_ = false;
+            if (renderer.savePng(kShotFile)) std::fprintf(stderr, "frostwick: wrote %s\n", kShotFile);
+        }
+        renderer.present();
+        return !engine_.director().hasEnded();
+    }
+#endif
+
 private:
     Engine& engine_;
     Application& app_;
@@ -198,6 +238,11 @@ private:
     bool inBackground_ = false;
     bool dirty_ = true;
     bool wantShot_ = false;
+#ifdef __EMSCRIPTEN__
+    Uint64 webLast_ = 0;
+    double webOwed_ = 0;
+    DrawList webList_;
+#endif
 };
 
 void applySurfaceAttrs() {
@@ -240,8 +285,15 @@ int runWindow(Engine& engine, Application& app) {
     const EngineConfig& cfg = engine.config();
     const int w = std::max(1, static_cast<int>(cfg.screen.width));
     const int h = std::max(1, static_cast<int>(cfg.screen.height));
+#ifdef __EMSCRIPTEN__
+    // In the browser the canvas keeps the screen size and the page's CSS stretches it;
+    // a resizable window would make SDL resize the canvas to its CSS size.
+    const Uint32 flags = 0;
+#else
+    const Uint32 flags = SDL_WINDOW_RESIZABLE;
+#endif
     SDL_Window* window = SDL_CreateWindow(cfg.windowName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          w, h, SDL_WINDOW_RESIZABLE);
+                                          w, h, flags);
     if (!window) {
         std::fprintf(stderr,
                      "frostwick: cannot open a window (SDL error: %s). No display? Try --headless, "
@@ -252,12 +304,34 @@ int runWindow(Engine& engine, Application& app) {
     }
 
     int code = 1;
+#ifdef __EMSCRIPTEN__
+    // The browser owns the loop: hand it one frame at a time. The loop and renderer
+    // live as long as the page; with simulate_infinite_loop set the call below does
+    // not return, so the engine and app on the caller's stack stay alive too.
+    if (std::unique_ptr<Renderer> renderer = makeWindowRenderer(window)) {
+        struct Browser {
+            WindowLoop loop;
+            std::unique_ptr<Renderer> renderer;
+        };
+        auto* b = new Browser{WindowLoop(engine, app, window), std::move(renderer)};
+        b->loop.browserStart();
+        emscripten_set_main_loop_arg(
+            [](void* arg) {
+                auto* self = static_cast<Browser*>(arg);
+                if (!self->loop.browserFrame(*self->renderer)) emscripten_cancel_main_loop();
+            },
+            b, 0, 1);
+    }
+    // Only reached without a renderer.
+    std::fprintf(stderr, "frostwick: cannot draw into the canvas (SDL error: %s).\n", SDL_GetError());
+#else
     if (std::unique_ptr<Renderer> renderer = makeWindowRenderer(window)) {
         WindowLoop loop(engine, app, window);
         code = loop.run(*renderer);
     } else {
         std::fprintf(stderr, "frostwick: cannot draw into the window (SDL error: %s).\n", SDL_GetError());
     }
+#endif
     SDL_DestroyWindow(window);
     // Only what we started: the audio backend still owns its subsystem until the engine goes.
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# The browser build: Emscripten from Debian, SDL2, SDL2_image, SDL2_mixer and pugixml
+# built once from Debian's own sources into build/web-deps/, then the game into build/web/
+# (index.html, frostwick.js, frostwick.wasm, frostwick.data with assets/ under /assets).
+#   bash scripts/web.sh            build
+#   bash scripts/web.sh --serve    build, then serve on http://127.0.0.1:8080
+# Needs root or sudo the first time (apt-get), and Debian's archive.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+
+SERVE=0
+for a in "$@"; do
+    case "$a" in
+    --serve) SERVE=1 ;;
+    -h | --help) sed -n 2,7p "$0"; exit 0 ;;
+    *) echo "web.sh: unknown option '$a'" >&2; exit 2 ;;
+    esac
+done
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+
+# --- tools and sources from Debian -------------------------------------------------------
+need=()
+for p in emscripten cmake ninja-build dpkg-dev python3 nlohmann-json3-dev; do
+    dpkg -s "$p" >/dev/null 2>&1 || need+=("$p")
+done
+SRC_LIST=/etc/apt/sources.list.d/frostwick-src.sources
+have_src() { grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ || grep -qs '^deb-src' /etc/apt/sources.list; }
+if ! have_src; then
+    echo "web.sh: adding a deb-src entry for bookworm ($SRC_LIST)"
+    $SUDO tee "$SRC_LIST" >/dev/null <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+    UPDATED=0
+else
+    UPDATED=1
+fi
+if [ ${#need[@]} -gt 0 ] || [ "$UPDATED" -eq 0 ]; then
+    $SUDO apt-get update -q
+fi
+if [ ${#need[@]} -gt 0 ]; then
+    $SUDO apt-get install -y -q "${need[@]}"
+fi
+
+# Emscripten's JS optimiser finds acorn and friends through Debian's node modules.
+export NODE_PATH=/usr/share/nodejs
+
+DEPS=$ROOT/build/web-deps
+PREFIX=$DEPS/prefix
+mkdir -p "$DEPS/src" "$PREFIX/lib" "$PREFIX/include"
+
+# Unpacked Debian source tree of a package, fetched once.
+source_dir() {
+    local pkg=$1 dir
+    dir=$(find "$DEPS/src" -maxdepth 1 -type d -name "$pkg-[0-9]*" | head -n1)
+    if [ -z "$dir" ]; then
+        (cd "$DEPS/src" && apt-get source -q "$pkg" >&2)
+        dir=$(find "$DEPS/src" -maxdepth 1 -type d -name "$pkg-[0-9]*" | head -n1)
+    fi
+    [ -n "$dir" ] || { echo "web.sh: no source for $pkg" >&2; exit 1; }
+    echo "$dir"
+}
+
+JOBS=$(nproc)
+cmake_dep() {  # name source-dir cmake-options...
+    local name=$1 src=$2
+    shift 2
+    [ -f "$PREFIX/.$name.done" ] && return 0
+    echo "web.sh: building $name for the web (once)"
+    local t0=$SECONDS
+    emcmake cmake -S "$src" -B "$DEPS/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" \
+        -DBUILD_SHARED_LIBS=OFF "$@" >"$DEPS/$name.log" 2>&1 ||
+        { tail -n 30 "$DEPS/$name.log"; exit 1; }
+    if ! { cmake --build "$DEPS/build/$name" -j "$JOBS" && cmake --install "$DEPS/build/$name"; } \
+        >>"$DEPS/$name.log" 2>&1; then
+        tail -n 30 "$DEPS/$name.log"
+        exit 1
+    fi
+    touch "$PREFIX/.$name.done"
+    echo "web.sh: $name took $((SECONDS - t0)) s"
+}
+
+cmake_dep sdl2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+cmake_dep sdl2_image "$(source_dir libsdl2-image)" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" \
+    -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
+    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_SVG=OFF
+cmake_dep sdl2_mixer "$(source_dir libsdl2-mixer)" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" \
+    -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF \
+    -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_VORBIS=STB \
+    -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF
+
+# pugixml is one file: compiled straight into a static library.
+if [ ! -f "$PREFIX/.pugixml.done" ]; then
+    echo "web.sh: building pugixml for the web (once)"
+    src=$(source_dir pugixml)
+    mkdir -p "$DEPS/build/pugixml"
+    em++ -O2 -c "$src/src/pugixml.cpp" -o "$DEPS/build/pugixml/pugixml.o"
+    emar rcs "$PREFIX/lib/libpugixml.a" "$DEPS/build/pugixml/pugixml.o"
+    cp "$src/src/pugixml.hpp" "$src/src/pugiconfig.hpp" "$PREFIX/include/"
+    touch "$PREFIX/.pugixml.done"
+fi
+# nlohmann/json is headers only: Debian's copy serves as is.
+[ -d "$PREFIX/include/nlohmann" ] || cp -r /usr/include/nlohmann "$PREFIX/include/"
+
+# --- the game ------------------------------------------------------------------------------
+# A small generated ninja file: em++ per source with header dependencies, one link that
+# also packs assets/ under /assets. Rebuilds only what changed.
+OUT=$ROOT/build/web
+OBJ=$OUT/obj
+mkdir -p "$OBJ"
+WARN="-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter"
+CXXFLAGS="-std=c++17 -O2 $WARN -I$ROOT -I$PREFIX/include -I$PREFIX/include/SDL2 -DFW_DEFAULT_ASSETS=\\\"/assets\\\""
+LIBS="$PREFIX/lib/libSDL2_mixer.a $PREFIX/lib/libSDL2_image.a $PREFIX/lib/libSDL2.a $PREFIX/lib/libpugixml.a"
+LDFLAGS="-O2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMINIFY_HTML=0"
+# SDL's audio calls autoResumeAudioContext, its timers dynCall ($$ is a plain $ to ninja).
+LDFLAGS+=" '-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"\$\$autoResumeAudioContext\",\"\$\$dynCall\"]'"
+LDFLAGS+=" --shell-file $ROOT/web/shell.html --preload-file $ROOT/assets@/assets"
+
+{
+    echo "# generated by scripts/web.sh"
+    echo "cxxflags = $CXXFLAGS"
+    echo "rule cxx"
+    echo "  command = em++ -MMD -MF \$out.d \$cxxflags -c \$in -o \$out"
+    echo "  depfile = \$out.d"
+    echo "  deps = gcc"
+    echo "  description = em++ \$in"
+    echo "rule link"
+    echo "  command = em++ \$in $LIBS $LDFLAGS -o \$out"
+    echo "  description = link \$out (assets packed under /assets)"
+    objs=()
+    while IFS= read -r src; do
+        rel=${src#"$ROOT"/}
+        o="$OBJ/${rel%.cpp}.o"
+        objs+=("$o")
+        echo "build $o: cxx $src"
+    done < <(find "$ROOT/engine" "$ROOT/game" -name '*.cpp' -not -path '*/examples/*' | sort)
+    echo "build $OUT/index.html | $OUT/index.js $OUT/index.wasm $OUT/index.data: link ${objs[*]} |" \
+        "$ROOT/web/shell.html $(find "$ROOT/assets" -type f | sort | sed 's/ /$ /g' | tr '\n' ' ')"
+} >"$OBJ/build.ninja.new"
+# Keep the old file (and ninja's view of it) when nothing changed.
+if cmp -s "$OBJ/build.ninja.new" "$OBJ/build.ninja"; then rm "$OBJ/build.ninja.new"; else mv "$OBJ/build.ninja.new" "$OBJ/build.ninja"; fi
+
+t0=$SECONDS
+ninja -C "$OBJ" -j "$JOBS"
+echo "web.sh: game built in $((SECONDS - t0)) s: $OUT/index.html"
+
+if [ "$SERVE" -eq 1 ]; then
+    echo "web.sh: serving on http://127.0.0.1:8080/ (Ctrl-C stops)"
+    cd "$OUT"
+    exec python3 -m http.server 8080 --bind 127.0.0.1
+fi
