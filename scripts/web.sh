@@ -142,7 +142,7 @@ LDFLAGS+=" --shell-file $ROOT/web/shell.html --preload-file $ROOT/assets@/assets
         objs+=("$o")
         echo "build $o: cxx $src"
     done < <(find "$ROOT/engine" "$ROOT/game" -name '*.cpp' -not -path '*/examples/*' | sort)
-    echo "build $OUT/index.html | $OUT/index.js $OUT/index.wasm $OUT/index.data: link ${objs[*]} |" \
+    echo "build $OUT/index.html | $OUT/index.js $OUT/index.wasm $OUT/index.data: link ${objs[*]} | $LIBS" \
         "$ROOT/web/shell.html $(find "$ROOT/assets" -type f | sort | sed 's/ /$ /g' | tr '\n' ' ')"
 } >"$OBJ/build.ninja.new"
 # Keep the old file (and ninja's view of it) when nothing changed.
