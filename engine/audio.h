@@ -26,8 +26,6 @@ public:
     virtual void stopEffect(int handle) { (void)handle; }
     virtual void stopAllEffects() {}
     virtual void setEffectVolume(float v) { (void)v; }
-    virtual void pauseAll() {}
-    virtual void resumeAll() {}
 };
 
 struct SoundRecord {

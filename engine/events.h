@@ -35,7 +35,6 @@ struct TouchListener {
     std::function<bool(Touch*, Event*)> onTouchBegan;
     std::function<void(Touch*, Event*)> onTouchMoved;
     std::function<void(Touch*, Event*)> onTouchEnded;
-    std::function<void(Touch*, Event*)> onTouchCancelled;
     bool swallowTouches = false;
     static std::shared_ptr<TouchListener> create() { return std::make_shared<TouchListener>(); }
 

@@ -134,7 +134,6 @@ public:
 
 private:
     friend class Scheduler;
-    friend struct detail::ActionRun;
     void sortChildrenIfNeeded() const;
 
     Vec2 position_;

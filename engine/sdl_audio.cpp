@@ -89,15 +89,6 @@ public:
         for (int ch = 0; ch < kChannels; ++ch) Mix_Volume(ch, toMixVolume(effectVolume_ * gain_[ch]));
     }
 
-    void pauseAll() override {
-        Mix_Pause(-1);
-        Mix_PauseMusic();
-    }
-    void resumeAll() override {
-        Mix_Resume(-1);
-        Mix_ResumeMusic();
-    }
-
 private:
     Mix_Chunk* chunkFor(const std::string& path) {
         auto it = chunks_.find(path);
