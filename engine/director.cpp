@@ -33,6 +33,7 @@ Director::~Director() { shutdown(); }
 
 void Director::shutdown() {
     if (running_ && running_->isRunning()) running_->onExit();
+    if (outgoing_ && outgoing_->isRunning()) outgoing_->onExit();
     running_.reset();
     outgoing_.reset();
     graveyard_.clear();
@@ -67,14 +68,14 @@ void Director::runWithScene(std::shared_ptr<Scene> scene) {
 }
 
 void Director::finishTransition() {
+    if (outgoing_ && outgoing_->isRunning()) outgoing_->onExit();
     bury(std::move(outgoing_));
     outgoing_.reset();
     fadeTotal_ = fadeElapsed_ = 0;
 }
 
 void Director::replaceScene(std::shared_ptr<Scene> scene) {
-    if (!scene) return;
-    finishTransition();
+    if (!scene || isInTransition()) return;
     if (running_) {
         if (running_->isRunning()) running_->onExit();
         // Freed at the next tick: we may be inside one of its own call-backs.
@@ -89,8 +90,7 @@ void Director::replaceSceneFade(std::shared_ptr<Scene> scene, float seconds) {
         replaceScene(std::move(scene));
         return;
     }
-    finishTransition();
-    if (running_ && running_->isRunning()) running_->onExit();
+    if (isInTransition()) return;
     outgoing_ = std::move(running_);
     fadeTotal_ = seconds;
     fadeElapsed_ = 0;
@@ -101,7 +101,6 @@ void Director::tick(double dt) {
     graveyard_.clear();
     if (fadeTotal_ > 0) {
         fadeElapsed_ += static_cast<float>(dt);
-        if (fadeElapsed_ + 1e-6f >= fadeTotal_ / 2 && outgoing_) bury(std::move(outgoing_));
         if (fadeElapsed_ + 1e-6f >= fadeTotal_) finishTransition();
     }
 }

@@ -44,8 +44,10 @@ public:
     ~Director();
 
     void runWithScene(std::shared_ptr<Scene> scene);
+    // A replacement asked for while a fade is under way is dropped.
     void replaceScene(std::shared_ptr<Scene> scene);
     // The old scene fades to black over the first half, the new one appears over the second.
+    // The old one keeps running, without input, until the fade ends and releases it.
     void replaceSceneFade(std::shared_ptr<Scene> scene, float seconds);
     Scene* getRunningScene() const { return running_.get(); }
     bool isInTransition() const { return outgoing_ != nullptr || fadeTotal_ > 0; }
@@ -80,7 +82,7 @@ private:
 
     std::unique_ptr<View> view_;
     std::shared_ptr<Scene> running_;
-    std::shared_ptr<Scene> outgoing_;  // frozen, drawn during the first half of a fade
+    std::shared_ptr<Scene> outgoing_;  // runs through the fade, drawn during its first half
     float fadeTotal_ = 0, fadeElapsed_ = 0;
     std::vector<std::shared_ptr<Scene>> graveyard_;  // released at the next tick, never mid call-back
     void bury(std::shared_ptr<Scene> s);

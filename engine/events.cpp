@@ -50,6 +50,15 @@ static void drawOrder(Node* n, std::map<const Node*, int>& order, int& next) {
     for (; i < kids.size(); ++i) drawOrder(kids[i], order, next);
 }
 
+// The node runs in the director's running scene (a scene being faded out still
+// runs, but hears nothing).
+static bool hears(const Node& n) {
+    if (!n.isRunning()) return false;
+    const Node* root = &n;
+    while (root->getParent()) root = root->getParent();
+    return root == Engine::get().director().getRunningScene();
+}
+
 template <class L>
 struct Target {
     std::weak_ptr<Node> node;
@@ -57,7 +66,7 @@ struct Target {
     // A call-back may have removed the node or replaced the scene since the list was made.
     bool live() const {
         auto n = node.lock();
-        return n && n->isRunning();
+        return n && hears(*n);
     }
 };
 

@@ -1,6 +1,7 @@
 // Input: one event dispatcher for the whole application, with an on/off switch.
 // Touch listeners take one touch at a time; key listeners get released keys.
-// Listeners are tied to a node and only hear events while it runs.
+// Listeners are tied to a node and only hear events while it runs in the
+// running scene (not in one being faded out).
 #pragma once
 
 #include <cstdint>

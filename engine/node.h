@@ -2,7 +2,8 @@
 //
 // Nodes are shared_ptr-owned by their parent; game code keeps plain pointers as
 // non-owning references. A node "runs" while it is attached to the director's
-// running scene: only running nodes get actions, timers, updates and input.
+// running scene, or to the scene it is fading out: only running nodes get
+// actions, timers and updates, and only those of the running scene get input.
 // Actions, timers and listeners belong to their node and die with it, so nothing
 // can fire for a node that was removed or destroyed.
 #pragma once

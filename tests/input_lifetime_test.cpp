@@ -121,45 +121,68 @@ TEST_F(InputLifetimeTest, DetachedNodeWaitsAndResumesWhenAddedAgain) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(InputLifetimeTest, SceneReplacedFromItsOwnCallbackRunsNothingMore) {
-    int after = 0, pending = 0, touches = 0;
+// A scene that starts a fade away from itself runs on through the fade without
+// input; a second change it asks for then is dropped; after the fade, nothing of it.
+TEST_F(InputLifetimeTest, SceneLeftByAFadeRunsUntilItsReleaseWithoutInput) {
+    std::vector<double> ran;
+    int touches = 0, keys = 0;
+    auto next = Scene::create();
     auto* s = scene_->add(Sprite::create("a.png"));
-    s->runAction(sequence(delay(0.5f), call([] { director().replaceSceneFade(Scene::create(), 1.0f); }),
-                          call([&] { ++after; }), delay(0.1f), call([&] { ++after; })));
-    s->scheduleOnce([&] { ++pending; }, 0.6f);
-    scene_->scheduleOnce([&] { ++pending; }, 3.0f);
+    auto at = [&] { ran.push_back(engine().time()); };
+    s->runAction(sequence(delay(0.5f), call([&] { director().replaceSceneFade(next, 1.0f); }), call(at),
+                          delay(0.5f), call(at), call([] { director().replaceSceneFade(Scene::create(), 1.0f); }),
+                          call([] { director().replaceScene(Scene::create()); }), delay(0.4f), call(at),
+                          delay(0.2f), call(at)));
+    s->scheduleOnce(at, 1.3f);
+    scene_->scheduleOnce(at, 3.0f);
     auto l = TouchListener::create();
     l->onTouchBegan = [&](Touch*, Event*) { return ++touches, true; };
     engine().events().addListenerWithSceneGraphPriority(l, scene_.get());
+    auto layer = makeNode<KeyLayer>();
+    layer->keys = &keys;
+    scene_->addChild(layer);
+    layer->setKeypadEnabled(true);
 
     std::weak_ptr<Scene> old = scene_;
     scene_.reset();
-    engine().advance(0.55);
+    engine().advance(0.6);
     engine().events().touchDown(0, {1, 1});  // during the fade
+    engine().events().keyReleased(kKeyBack);
     engine().advance(5);
     engine().events().touchDown(1, {1, 1});
-    EXPECT_EQ(after, 0);
-    EXPECT_EQ(pending, 0);
-    EXPECT_EQ(touches, 0);
+    // The fade started at 0.5 s and released the old scene at 1.5 s.
+    std::vector<double> want = {0.5, 1.0, 1.3, 1.4};
+    ASSERT_EQ(ran.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(ran[i], want[i], 0.02) << i;
+    EXPECT_EQ(touches + keys, 0);
     EXPECT_TRUE(old.expired());
+    EXPECT_EQ(director().getRunningScene(), next.get()) << "no second change";
+    EXPECT_FALSE(director().isInTransition());
 }
 
 TEST_F(InputLifetimeTest, TouchHandlerThatReplacesTheSceneStopsDispatch) {
-    int second = 0;
-    auto* a = scene_->add(Sprite::create("a.png"), 2);
-    auto* b = scene_->add(Sprite::create("a.png"), 1);
-    auto la = TouchListener::create();
-    la->onTouchBegan = [](Touch*, Event*) {
-        director().replaceScene(Scene::create());
-        return true;
-    };
-    auto lb = TouchListener::create();
-    lb->onTouchBegan = [&](Touch*, Event*) { return ++second, true; };
-    engine().events().addListenerWithSceneGraphPriority(la, a);  // topmost: hears first
-    engine().events().addListenerWithSceneGraphPriority(lb, b);
-    engine().events().touchDown(0, {0, 0});
-    EXPECT_EQ(second, 0);
-    engine().advance(0.1);  // the old scene is released without trouble
+    for (float fade : {0.0f, 1.0f}) {
+        SCOPED_TRACE(fade);
+        auto scene = Scene::create();
+        director().replaceScene(scene);
+        engine().advance(0.1);
+        int second = 0;
+        auto* a = scene->add(Sprite::create("a.png"), 2);
+        auto* b = scene->add(Sprite::create("a.png"), 1);
+        auto la = TouchListener::create();
+        la->onTouchBegan = [fade](Touch*, Event*) {
+            director().replaceSceneFade(Scene::create(), fade);
+            return true;
+        };
+        auto lb = TouchListener::create();
+        lb->onTouchBegan = [&](Touch*, Event*) { return ++second, true; };
+        engine().events().addListenerWithSceneGraphPriority(la, a);  // topmost: hears first
+        engine().events().addListenerWithSceneGraphPriority(lb, b);
+        engine().events().touchDown(0, {0, 0});
+        EXPECT_EQ(second, 0);
+        engine().events().touchUp(0, {0, 0});
+        engine().advance(1.1);  // the old scene is released without trouble
+    }
 }
 
 }  // namespace

@@ -108,27 +108,33 @@ TEST_F(SceneGraphTest, DrawOrderFollowsZThenAddingAndNegativeZGoesBehindParent) 
 }
 
 TEST_F(SceneGraphTest, FadeThroughBlackSwapsScenesAtHalfTime) {
+    auto* mover = scene_->add(Sprite::create("a.png"));
+    mover->runAction(moveBy(2.0f, {200, 0}));
     auto next = Scene::create();
     std::weak_ptr<Scene> old = scene_;
     scene_.reset();
     engine().director().replaceSceneFade(next, 1.0f);
     EXPECT_TRUE(engine().director().isInTransition());
     EXPECT_EQ(engine().director().getRunningScene(), next.get());
+    EXPECT_TRUE(next->isRunning());
 
     DrawList list;
     engine().advance(0.25);
     engine().director().buildDrawList(list);
     EXPECT_NEAR(list.veil, 0.5f, 0.02f);
-    EXPECT_FALSE(old.expired());  // still drawn, frozen
-    EXPECT_FALSE(old.lock()->isRunning());
+    ASSERT_FALSE(old.expired());  // drawn, and still running
+    EXPECT_TRUE(old.lock()->isRunning());
+    EXPECT_NEAR(mover->getPositionX(), 25, 1);
 
     engine().advance(0.5);
     engine().director().buildDrawList(list);
     EXPECT_NEAR(list.veil, 0.5f, 0.02f);
-    EXPECT_TRUE(old.expired());
+    ASSERT_FALSE(old.expired());  // hidden now, running until the fade ends
+    EXPECT_NEAR(mover->getPositionX(), 75, 1);
 
     engine().advance(0.3);
     EXPECT_FALSE(engine().director().isInTransition());
+    EXPECT_TRUE(old.expired());
     engine().director().buildDrawList(list);
     EXPECT_EQ(list.veil, 0.0f);
 }

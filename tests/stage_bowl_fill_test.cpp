@@ -403,25 +403,27 @@ TEST_F(StageBowlFill, BackButtonPulsesAndGoesToTheModeSelection) {
     EXPECT_TRUE(engine_->director().isInTransition());
 }
 
+// Leaving: the pour runs on through the fade (a pour due in it is heard), and
+// nothing of the stage goes on once the fade has released it.
 TEST_F(StageBowlFill, LeavingWhileDraggingOrPouringEndsTheStage) {
     enum How { Key_While_Dragging, Key_While_Pouring, Button_While_Pouring };
     struct Case {
         const char* what;
         How how;
-        double at;  // after the drop, for the pouring cases
+        double at;     // after the drop, for the pouring cases
+        int poured;    // pours heard when the fade releases the stage (at 1.0, 3.5 and 6.0 s)
     };
     const Case cases[] = {
-        {"back key while the bowl is carried", Key_While_Dragging, 0},
-        {"back key during the first pour", Key_While_Pouring, 1.5},
-        {"back key while the bowl leaves", Key_While_Pouring, 8.0},
-        {"back button during the second pour", Button_While_Pouring, 3.8},
-        {"back button while the bowl travels", Button_While_Pouring, 0.2},
+        {"back key while the bowl is carried", Key_While_Dragging, 0, 0},
+        {"back key during the first pour", Key_While_Pouring, 1.5, 1},
+        {"back key while the bowl leaves", Key_While_Pouring, 8.0, 3},
+        {"back button during the second pour", Button_While_Pouring, 3.8, 2},
+        {"back button while the bowl travels", Button_While_Pouring, 0.2, 1},  // the fade runs from 0.6 s
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Build(false);
         At(2.1);
-        int pours = 0;
         if (c.how == Key_While_Dragging) {
             Drag(kBowl, kMold0, kMoves, false);
             ASSERT_TRUE(bfv_->Is_Dragging);
@@ -431,7 +433,6 @@ TEST_F(StageBowlFill, LeavingWhileDraggingOrPouringEndsTheStage) {
         } else {
             const double d = Drop_Bowl(kMold0);
             At(c.at, d);
-            pours = Count_Sound("Pour water.mp3");
             if (c.how == Key_While_Pouring) {
                 engine_->events().keyReleased(fw::kKeyBack);
             } else {
@@ -442,10 +443,12 @@ TEST_F(StageBowlFill, LeavingWhileDraggingOrPouringEndsTheStage) {
         }
         EXPECT_EQ(Scene_Name(), "Level_Screen");
         EXPECT_TRUE(engine_->director().isInTransition());
+        Finish_Fade();
+        EXPECT_EQ(Count_Sound("Pour water.mp3"), c.poured);
         // Nothing of the stage runs on: no more pours, no hand-over, no sound left looping.
         engine_->advance(12.0);
         EXPECT_EQ(Scene_Name(), "Level_Screen");
-        EXPECT_EQ(Count_Sound("Pour water.mp3"), pours);
+        EXPECT_EQ(Count_Sound("Pour water.mp3"), c.poured);
         EXPECT_TRUE(engine_->audio().loopingEffects().empty());
     }
 }

@@ -51,6 +51,7 @@ public:
         }
     }
     Cake_Making* cm_ = nullptr;
+    fw::Vec2 mark_;
 };
 
 struct Layout_Row {
@@ -343,18 +344,34 @@ struct Leave_Case {
     const char* what;
     std::function<void(CakeMaking&)> prepare;
     bool key;
+    // What the stage still does during the fade, checked as the fade releases it.
+    std::function<void(CakeMaking&, Cake_Making*)> during;
 };
 
-// Leaving early: the scene goes to the mode selection, and nothing of the stage
-// goes on afterwards: no call-back, no further sound, no loop left playing.
-TEST_F(CakeMaking, LeavingEarlyStopsEverything) {
+// Leaving early: the scene goes to the mode selection and runs on through the
+// fade, without input; once the fade has released it nothing of it goes on: no
+// call-back, no further sound, no loop left playing.
+TEST_F(CakeMaking, LeavingEarlyRunsOnThroughTheFadeThenStops) {
+    auto carried = [](CakeMaking&, Cake_Making* s) {
+        EXPECT_EQ(s->Flour_Shovel->getPosition(), fw::Vec2(300, 600)) << "left where it is";
+    };
+    auto stirring = [](CakeMaking& f, Cake_Making* s) {
+        EXPECT_EQ(f.Loops(), std::vector<std::string>{kStir}) << "still stirring";
+        EXPECT_NE(s->Mix_Hand->getPosition(), f.mark_) << "the hand goes on";
+    };
     const Leave_Case cases[] = {
-        {"key while carrying the shovel", [](CakeMaking& f) { f.Down(kBag); f.Move({300, 600}); }, true},
-        {"button while carrying the shovel", [](CakeMaking& f) { f.Down(kBag); f.Move({300, 600}); }, false},
+        {"key while carrying the shovel", [](CakeMaking& f) { f.Down(kBag); f.Move({300, 600}); }, true, carried},
+        {"button while carrying the shovel", [](CakeMaking& f) { f.Down(kBag); f.Move({300, 600}); }, false, carried},
         // Input is back 0.2 s after the release; the scoop's last call-back comes at 0.5 s.
-        {"key during a scoop", [](CakeMaking& f) { f.Drag(kBag, kBowl); f.At(f.Now() + 0.3); }, true},
-        {"key while stirring", [](CakeMaking& f) { f.Play_To(Mix); f.Drag(kMixRest, kBowl); f.At(f.Now() + 1); }, true},
-        {"button while stirring", [](CakeMaking& f) { f.Play_To(Mix); f.Drag(kMixRest, kBowl); f.At(f.Now() + 1); }, false},
+        {"key during a scoop", [](CakeMaking& f) { f.Drag(kBag, kBowl); f.At(f.Now() + 0.3); }, true,
+         [](CakeMaking&, Cake_Making* s) {
+             EXPECT_FLOAT_EQ(s->Flour_Layer->getScaleX(), 0.8f) << "the heap grew at the scoop's end";
+             EXPECT_EQ(s->Flour_Shovel->getPosition(), kShovelRest);
+         }},
+        {"key while stirring", [](CakeMaking& f) { f.Play_To(Mix); f.Drag(kMixRest, kBowl); f.At(f.Now() + 1); }, true,
+         stirring},
+        {"button while stirring", [](CakeMaking& f) { f.Play_To(Mix); f.Drag(kMixRest, kBowl); f.At(f.Now() + 1); },
+         false, stirring},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -376,23 +393,25 @@ TEST_F(CakeMaking, LeavingEarlyStopsEverything) {
             At(Now() + 0.4 + kFrame);
         }
         EXPECT_FALSE(Touch_On());
-        EXPECT_TRUE(Loops().empty());
         ASSERT_EQ(Scene_Name(), "Level_Screen");
+        ASSERT_TRUE(engine_->director().isInTransition());
+        mark_ = s->Mix_Hand->getPosition();
+        // The stage takes no touch during the fade: a drag over it moves nothing.
+        engine_->events().touchDown(5, W(kBag));
+        engine_->events().touchMove(5, W(kBowl));
+        engine_->events().touchUp(5, W(kBowl));
         EXPECT_EQ(s->Is_Dragging, carrying);
+        engine_->advance(1.0 - 2 * kFrame);
+        ASSERT_TRUE(engine_->director().isInTransition());
+        c.during(*this, s);
+        Finish_Fade();
 
-        const fw::Vec2 shovel = s->Flour_Shovel->getPosition(), hand = s->Mix_Hand->getPosition();
-        const bool heap = s->Flour_Layer->isVisible();
-        const float heapScale = s->Flour_Layer->getScaleX();
-        const std::string mix = s->Mix_Layer->getFile(), handPicture = s->Mix_Hand->getFile();
+        EXPECT_TRUE(Loops().empty());
+        const std::string released = Tree_State(s);
         mark = Sound_Mark();
         At(Now() + 10);
         EXPECT_EQ(Scene_Name(), "Level_Screen");
-        EXPECT_EQ(s->Flour_Shovel->getPosition(), shovel);
-        EXPECT_EQ(s->Mix_Hand->getPosition(), hand);
-        EXPECT_EQ(s->Flour_Layer->isVisible(), heap);
-        EXPECT_EQ(s->Flour_Layer->getScaleX(), heapScale);
-        EXPECT_EQ(s->Mix_Layer->getFile(), mix);
-        EXPECT_EQ(s->Mix_Hand->getFile(), handPicture);
+        EXPECT_EQ(Tree_State(s), released);
         for (const auto& name : Sounds_From(mark)) EXPECT_EQ(name, "Tool entry.mp3") << "only the mode selection";
         EXPECT_TRUE(Loops().empty());
         keep.reset();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/node.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/globals.h"
@@ -79,6 +80,22 @@ public:  // the case tables of the tests call the helpers
         for (size_t i = from; i < s.size(); ++i)
             if (s[i].name == name) return s[i].t - built_;
         return -1;
+    }
+
+    // Runs the clock until no fade is under way; returns the time that took.
+    double Finish_Fade() {
+        const double from = engine_->time();
+        for (int i = 0; i < 600 && engine_->director().isInTransition(); ++i) engine_->step(kFrame);
+        return engine_->time() - from;
+    }
+    // Everything visible of a tree, one line per node: a change shows that something of it ran.
+    static std::string Tree_State(const fw::Node* n) {
+        std::string out = fw::format("%s %s %.3f,%.3f %.3f,%.3f %.2f %d %d %d\n", n->getName().c_str(),
+                                     n->pictureName().c_str(), n->getPositionX(), n->getPositionY(),
+                                     n->getScaleX(), n->getScaleY(), n->getRotation(), n->getOpacity(),
+                                     n->isVisible(), n->getNumberOfRunningActions());
+        for (const auto& c : n->getChildren()) out += Tree_State(c.get());
+        return out;
     }
 
     // The stage's guidance hand is shown (not parked, not transparent).

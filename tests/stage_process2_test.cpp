@@ -589,9 +589,10 @@ struct Leave_Case {
     bool key;
 };
 
-// Leaving while the mixer or the stirring loop plays stops it, and nothing of
-// the stage goes on: no further call-back, no hand-over.
-TEST_F(Batter, LeavingDuringALoopStopsIt) {
+// Leaving while the mixer or the stirring loop plays: the stage runs on through
+// the fade, loop and all, without input; the fade's end stops the loop, and
+// nothing of the stage goes on: no further call-back, no hand-over.
+TEST_F(Batter, LeavingDuringALoopRunsToTheFadesEndThenStops) {
     const Leave_Case cases[] = {
         {"key while blending", Blender, kBlender, true},
         {"button while blending", Blender, kBlender, false},
@@ -614,13 +615,19 @@ TEST_F(Batter, LeavingDuringALoopStopsIt) {
             At(Now() + 0.4 + kFrame);
         }
         EXPECT_EQ(Scene_Name(), "Level_Screen");
+        ASSERT_TRUE(engine_->director().isInTransition());
+        fw::Sprite* tool = c.step == Blender ? s->Blender_Sprite : s->Spoon_Sprite;
+        const fw::Vec2 at_fade = tool->getPosition();
+        engine_->advance(0.5);
+        EXPECT_EQ(Loops().size(), 1u) << "the loop plays on through the fade";
+        EXPECT_NE(tool->getPosition(), at_fade) << "the tool goes on";
+        Finish_Fade();
         EXPECT_TRUE(Loops().empty());
-        const fw::Vec2 blender = s->Blender_Sprite->getPosition(), spoon = s->Spoon_Sprite->getPosition();
+        const std::string released = Tree_State(s);
         At(Now() + 12);
         EXPECT_EQ(Scene_Name(), "Level_Screen");
         EXPECT_TRUE(Loops().empty());
-        EXPECT_EQ(s->Blender_Sprite->getPosition(), blender);
-        EXPECT_EQ(s->Spoon_Sprite->getPosition(), spoon);
+        EXPECT_EQ(Tree_State(s), released);
         if (c.step == Blender) {
             EXPECT_EQ(s->Sprinkle_Bowl->getOpacity(), 254);  // the blender's end never came
         }

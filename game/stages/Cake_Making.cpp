@@ -261,9 +261,9 @@ void Cake_Making::Mix_Animation() {
                  3);
 }
 
-void Cake_Making::BackSeen() {
+void Cake_Making::onExit() {
     Loops.Stop();
-    Scene_Base::BackSeen();
+    Scene_Base::onExit();
 }
 
 }  // namespace frostwick

@@ -31,8 +31,8 @@ public:
     void Next_Tool();
     // Swaps the three heaps for the stirred mixture and turns it.
     void Mix_Animation();
-    // Leaving for the mode selection also silences the stirring loop.
-    void BackSeen();
+    // A loop still playing when the scene is released stops with it.
+    void onExit() override;
 
     bool Is_Dragging = false;
     std::int32_t Selected_Tool = Tool_None;

@@ -439,9 +439,9 @@ void Process_2::Mix_StarAnimation() {
                  4);
 }
 
-void Process_2::BackSeen() {
+void Process_2::onExit() {
     Loops.Stop();
-    Scene_Base::BackSeen();
+    Scene_Base::onExit();
 }
 
 }  // namespace frostwick

@@ -48,8 +48,8 @@ public:
     void Sparkel_Put();
     // The spoon stirs the sprinkles in.
     void Mix_StarAnimation();
-    // Leaving for the mode selection also silences the mixer and stirring loops.
-    void BackSeen();
+    // A loop still playing when the scene is released stops with it.
+    void onExit() override;
 
     fw::Vec2 Butter_Pos[10];
     fw::Vec2 Egg_Pos[10];

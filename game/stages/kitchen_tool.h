@@ -51,7 +51,7 @@ fw::ActionPtr Grow_In(float delay, float seconds);
 void Turn_Mixture(fw::Sprite* mixture, std::vector<std::string> frames, std::uint32_t turns);
 
 // The looped effects a stage started. A stage's own sequence ends them with
-// stopAllEffects; leaving the stage early stops them with Stop().
+// stopAllEffects; a stage left early stops them with Stop() when it is released.
 class Stage_Loops {
 public:
     // Plays `file` looped at pitch 1, pan 0, gain 1.
