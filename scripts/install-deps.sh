@@ -9,7 +9,7 @@ PACKAGES=(
   libpugixml-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
-  python3-pil sox libsox-fmt-mp3 lame espeak-ng fonts-dejavu-core
+  python3-pil sox libsox-fmt-mp3 lame espeak-ng fonts-dejavu-core pngquant
 )
 
 missing=()

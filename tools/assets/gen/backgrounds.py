@@ -255,7 +255,13 @@ def splash_bg():
 
 @picture("SpaceScreenPortraitLogo.png", (768, 1024), "logo over the whole window, drawn 1.6x tall: it is shown at 0.8 x 0.78 = 0.62 of its height")
 def splash_logo():
-    # draw at natural proportions in 768 x 640, then stretch to 1024 high
+    # drawn at natural proportions, then stretched to 1024 high
+    from PIL import Image
+    return logo().resize((768, 1024), Image.LANCZOS)
+
+
+def logo():
+    """The game's logo at natural proportions, 768 x 640: cupcake in a white disc over the title."""
     c = Canvas(768, 640, 2)
     c.shadow(384, 330, 260, 200, alpha=0.25, blur=10)
     c.ellipse(384, 300, 250, 190, fill=P.WHITE, ow=4)
@@ -263,9 +269,7 @@ def splash_logo():
     cupcake(c, 384, 250, 1.0)
     t = ui.title_canvas(600, 240, ss=2)
     c.layer(t, 84, 310)
-    im = c.result()
-    from PIL import Image
-    return im.resize((768, 1024), Image.LANCZOS)
+    return c.result()
 
 
 def cupcake(c, cx, cy, s):

@@ -8,6 +8,7 @@ copied into the manifest.
 PICTURES = {}   # name -> dict(size, why, func, args, group)
 SOUNDS = {}     # name -> dict(func, why)
 PLISTS = {}     # name -> dict(func, why)
+WEB = {}        # name -> dict(size, why, func): icons and logo of the browser page, in web/icons/
 
 
 def picture(name, size, why, *args):
@@ -37,5 +38,14 @@ def sound(name, why):
 def plist(name, why):
     def deco(func):
         PLISTS[name] = dict(func=func, why=why)
+        return func
+    return deco
+
+
+def web_picture(name, size, why):
+    def deco(func):
+        if name in WEB:
+            raise ValueError("web picture registered twice: " + name)
+        WEB[name] = dict(size=tuple(size), why=why, func=func)
         return func
     return deco

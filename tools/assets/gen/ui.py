@@ -135,6 +135,12 @@ def title_canvas(w, h, ss=3):
     widths = [f.getlength(ch) / ss for ch in letters]
     gap = -2
     total = sum(widths) + gap * (len(letters) - 1)
+    room = w - 2 * 14                      # the outlines and the dark shadow stay inside
+    if total > room:                       # shrink the letters until the word fits
+        size *= room / total
+        f = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", int(size * ss))
+        widths = [f.getlength(ch) / ss for ch in letters]
+        total = sum(widths) + gap * (len(letters) - 1)
     x = cx - total / 2
     for i, ch in enumerate(letters):
         y = h * 0.36 + (6 if i % 2 else -6)

@@ -16,6 +16,7 @@ from PIL import Image
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOOL = os.path.dirname(HERE)
 ASSETS = os.path.join(os.path.dirname(os.path.dirname(TOOL)), "assets")
+ICONS = os.path.join(os.path.dirname(os.path.dirname(TOOL)), "web", "icons")
 
 
 def size(name):
@@ -84,6 +85,38 @@ class Layout(unittest.TestCase):
     def test_back_button_stays_in_the_corner(self):
         w, h = size("Btn_Next.png")
         self.assertTrue(66 - w / 2 >= 0 and 947 + h / 2 <= 1024)
+
+
+class WebIcons(unittest.TestCase):
+    def icon(self, name, size):
+        im = Image.open(os.path.join(ICONS, name)).convert("RGBA")
+        self.assertEqual(im.size, size, name)
+        return im
+
+    def test_tiles_have_clear_corners_and_opaque_middles(self):
+        for name, n in (("icon-192.png", 192), ("icon-512.png", 512)):
+            a = self.icon(name, (n, n)).getchannel("A")
+            self.assertEqual(a.getpixel((0, 0)), 0, name)
+            self.assertEqual(a.getpixel((n - 1, n - 1)), 0, name)
+            self.assertEqual(a.crop((n // 10, n // 10, n - n // 10, n - n // 10)).getextrema(), (255, 255), name)
+
+    def test_full_bleed_icons_are_opaque(self):
+        for name, n in (("icon-maskable-512.png", 512), ("apple-touch-icon.png", 180)):
+            self.assertEqual(self.icon(name, (n, n)).getchannel("A").getextrema(), (255, 255), name)
+
+    def test_maskable_content_stays_in_the_safe_circle(self):
+        # outside the central circle of radius 0.4 only the background gradient: each row one colour
+        im = self.icon("icon-maskable-512.png", (512, 512)).convert("RGB")
+        for y in range(0, 512, 4):
+            row = [im.getpixel((x, y)) for x in range(512) if (x - 255.5) ** 2 + (y - 255.5) ** 2 > 0.4 ** 2 * 512 ** 2]
+            spread = max(max(c[k] for c in row) - min(c[k] for c in row) for k in range(3))
+            self.assertLessEqual(spread, 12, "row %d" % y)
+
+    def test_logo_is_wide_light_and_on_clear_ground(self):
+        im = self.icon("logo.png", (600, 500))
+        a = im.getchannel("A")
+        self.assertEqual([a.getpixel(p) for p in ((0, 0), (599, 0), (0, 499), (599, 499))], [0] * 4)
+        self.assertLessEqual(os.path.getsize(os.path.join(ICONS, "logo.png")), 60 * 1024)
 
 
 class Particles(unittest.TestCase):
