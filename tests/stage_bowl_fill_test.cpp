@@ -467,18 +467,13 @@ TEST_F(StageBowlFill, ASecondFingerOnTheBackButtonDuringADragIsIgnored) {
     EXPECT_EQ(bfv_->Star_Bowl->getOpacity(), Bowl_Fill_View::kUsed);
 }
 
-TEST_F(StageBowlFill, BackButtonAtTheVeryEndLosesToTheHandOver) {
-    // The button's pulse takes 0.4 s; pressed 0.3 s before the hand-over the oven comes
-    // first, and the button's call-back dies with the stage.
-    At(1.1);
-    const double d = Drop_Bowl(kMold0);
-    At(9.2, d);
-    Tap(bfv_->Back_Button->getPosition());
-    EXPECT_FALSE(Touch_On());
-    At(9.55, d);
-    EXPECT_EQ(Scene_Name(), "Oven_View");
-    engine_->advance(2.0);
-    EXPECT_EQ(Scene_Name(), "Oven_View");
+TEST_F(StageBowlFill, BackJustBeforeTheHandOverLeadsBack) {
+    for (bool key : {false, true}) {
+        Build(false);
+        At(2.1);
+        const double d = Drop_Bowl(kMold0);
+        Back_Beats_Hand_Over(d + 9.5, kBack, key);
+    }
 }
 
 // ---------------------------------------------------------------- tall display

@@ -340,6 +340,17 @@ TEST_F(CakeMaking, LockedBusyOrUsedToolsPickNothing) {
     }
 }
 
+TEST_F(CakeMaking, BackJustBeforeTheHandOverLeadsBack) {
+    for (bool key : {false, true}) {
+        Begin();
+        At(2.1);
+        Play_To(Mix);
+        Drag(kMixRest, kBowl);
+        Back_Beats_Hand_Over(engine_->time() + 7.0, kBack, key);
+        TearDown();
+    }
+}
+
 struct Leave_Case {
     const char* what;
     std::function<void(CakeMaking&)> prepare;

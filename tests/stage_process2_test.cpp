@@ -582,6 +582,16 @@ TEST_F(Batter, LockedBusyOrAwayToolsPickNothing) {
     }
 }
 
+TEST_F(Batter, BackJustBeforeTheHandOverLeadsBack) {
+    for (bool key : {false, true}) {
+        Begin();
+        Play_To(Spoon);
+        Drag(kSpoon, kBowl);
+        Back_Beats_Hand_Over(engine_->time() + 10.0, kBack, key);
+        TearDown();
+    }
+}
+
 struct Leave_Case {
     const char* what;
     Step step;

@@ -85,11 +85,15 @@ public:
     void KeyBackON() { setKeypadEnabled(true); }
     void appriciation() { Play_Appreciation(); }
     void BackSeen() { Fade_To(Level_Scene()); }
-    void NextScen() { Fade_To(T::Next_Scene()); }
+    // A back press that was accepted wins over a hand-over due before its pulse ends.
+    void NextScen() {
+        if (!Going_Back) Fade_To(T::Next_Scene());
+    }
 
     void onKeyReleased(int keyCode) override {
         if (keyCode != fw::kKeyBack) return;
         if constexpr (T::kBack_Key == Back_Key::Stage) {
+            Going_Back = true;
             static_cast<T*>(this)->BackSeen();
             Touch_Disable();
             setKeypadEnabled(false);
@@ -112,6 +116,8 @@ public:
 protected:
     // Last touch point in this layer's coordinates.
     fw::Vec2 Touch_Point;
+    // Back was pressed: the scene is on its way to the mode selection.
+    bool Going_Back = false;
 
     // Key input 2 s later, the touch listener, touch off now and on 1 s later.
     void Build_Epilogue() {
@@ -158,6 +164,7 @@ protected:
     // Tap on the back button: tap sound, touch off, pulse to 90 % and back
     // (0.2 s each, staying mirrored), then `BackSeen`.
     void Press_Back_Button(fw::Sprite* b, float yFactor = 1.0f) {
+        Going_Back = true;
         Tap_Sound();
         Touch_Disable();
         b->runAction(fw::sequence(fw::scaleTo(0.2f, -POSX() * 0.9f, POSY() * 0.9f * yFactor),
