@@ -14,6 +14,12 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <string>
+
+#include "replay.h"
 #endif
 
 namespace fw {
@@ -126,6 +132,8 @@ public:
             case SDL_WINDOWEVENT_EXPOSED:
                 dirty_ = true;
                 break;
+#ifndef __EMSCRIPTEN__
+            // In the browser the page's visibility says it instead (see browserStart).
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:
                 background();
@@ -134,6 +142,7 @@ public:
             case SDL_WINDOWEVENT_RESTORED:
                 foreground();
                 break;
+#endif
             default:
                 break;
             }
@@ -198,10 +207,44 @@ public:
     // requestAnimationFrame, so it never waits and draws every time. It returns
     // false once the game has ended or the page is closing.
     void browserStart() {
+        fitCanvas();
         syncFrameSize();
         webLast_ = SDL_GetPerformanceCounter();
+        // A hidden tab is the app in the background, as on a phone. Told at once, not
+        // through SDL's queue, which a hidden tab does not drain until it is shown again.
+        emscripten_set_visibilitychange_callback(
+            this, 0, [](int, const EmscriptenVisibilityChangeEvent* e, void* self) -> EM_BOOL {
+                auto* loop = static_cast<WindowLoop*>(self);
+                if (e->hidden) {
+                    loop->background();
+                } else {
+                    loop->foreground();
+                }
+                return 0;
+            });
     }
+
+    // The page sizes the canvas with CSS (the game's shape, letterboxed); its backing
+    // store follows at the device pixel ratio, up to kMaxPixelRatio and kMaxBacking.
+    // The window, and with it the view's frame, is the backing store's size.
+    void fitCanvas() {
+        double cssW = 0, cssH = 0;
+        if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS) return;
+        if (!(cssW >= 1 && cssH >= 1)) return;  // hidden or not laid out yet
+        double ratio = std::min(std::max(emscripten_get_device_pixel_ratio(), 1.0), kMaxPixelRatio);
+        ratio = std::min(ratio, kMaxBacking / std::max(cssW, cssH));
+        const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+        const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+        int curW = 0, curH = 0;
+        SDL_GetWindowSize(window_, &curW, &curH);
+        if (w == curW && h == curH) return;
+        SDL_SetWindowSize(window_, w, h);  // sets the canvas size; SIZE_CHANGED follows
+        syncFrameSize();
+        dirty_ = true;
+    }
+
     bool browserFrame(Renderer& renderer) {
+        fitCanvas();
         SDL_Event e;
         bool open = true;
         while (open && SDL_PollEvent(&e)) open = handle(e);
@@ -225,8 +268,15 @@ public:
             if (renderer.savePng(kShotFile)) std::fprintf(stderr, "frostwick: wrote %s\n", kShotFile);
         }
         renderer.present();
+        if (!shown_) {
+            shown_ = true;
+            EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+        }
         return !engine_.director().hasEnded();
     }
+
+    static constexpr double kMaxPixelRatio = 3.0;
+    static constexpr double kMaxBacking = 2560.0;
 #endif
 
 private:
@@ -242,8 +292,13 @@ private:
     Uint64 webLast_ = 0;
     double webOwed_ = 0;
     DrawList webList_;
+    bool shown_ = false;
 #endif
 };
+
+#ifdef __EMSCRIPTEN__
+Engine* gPageEngine = nullptr;  // the engine the page may ask for a dump
+#endif
 
 void applySurfaceAttrs() {
     const SurfaceAttrs a = Application::surfaceAttrs();
@@ -256,6 +311,16 @@ void applySurfaceAttrs() {
 }
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The page's view of the game: the same JSON the headless dump writes. The text
+// stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* frostwick_dump() {
+    static std::string text;
+    text = gPageEngine ? dumpJson(*gPageEngine) : std::string("null");
+    return text.c_str();
+}
+#endif
 
 int runWindow(Engine& engine, Application& app) {
     // Mouse and fingers are handled apart; no synthetic events either way.
@@ -286,8 +351,8 @@ int runWindow(Engine& engine, Application& app) {
     const int w = std::max(1, static_cast<int>(cfg.screen.width));
     const int h = std::max(1, static_cast<int>(cfg.screen.height));
 #ifdef __EMSCRIPTEN__
-    // In the browser the canvas keeps the screen size and the page's CSS stretches it;
-    // a resizable window would make SDL resize the canvas to its CSS size.
+    // In the browser the loop sizes the canvas itself (fitCanvas): SDL's own resizing
+    // would follow the device pixel ratio without a cap.
     const Uint32 flags = 0;
 #else
     const Uint32 flags = SDL_WINDOW_RESIZABLE;
@@ -314,6 +379,7 @@ int runWindow(Engine& engine, Application& app) {
             std::unique_ptr<Renderer> renderer;
         };
         auto* b = new Browser{WindowLoop(engine, app, window), std::move(renderer)};
+        gPageEngine = &engine;
         b->loop.browserStart();
         emscripten_set_main_loop_arg(
             [](void* arg) {

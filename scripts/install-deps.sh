@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the asset tools need.
+# Installs the Debian packages the build, the tests and the asset tools need, and any
+# named as arguments.
 # Idempotent: does nothing (quickly) when everything is present.
 set -euo pipefail
 
@@ -11,6 +12,9 @@ PACKAGES=(
   xvfb xauth
   python3-pil sox libsox-fmt-mp3 lame espeak-ng fonts-dejavu-core pngquant
 )
+
+# Extra packages may be named on the command line (e.g. chromium for the browser test).
+PACKAGES+=("$@")
 
 missing=()
 for p in "${PACKAGES[@]}"; do

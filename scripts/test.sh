@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with ASan and UBSan, and runs every test.
+# Installs what is missing, builds with ASan and UBSan, and runs every test: CTest's,
+# then the browser build played in Chromium (scripts/test-web.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

@@ -1,78 +1,361 @@
-// Plays the browser build for a few seconds in Debian's headless chromium: the main
-// menu after 5 s, a click on the play button, then one on BAKE. Screenshots and the page's log go
-// to build/web-check/. Not part of CI.
-//   (cd web/tools && npm ci) && node web/check.mjs [--url http://127.0.0.1:8080/]
+// The browser build played in Debian's Chromium, as a child would on a phone, a tablet and a
+// landscape screen: from the splash through the menu and the mode selection into the
+// dry-ingredient stage, completed by touch until the batter stage comes; the game's state is
+// read from the page (the same JSON as the headless dump). On each screen it checks the
+// picture's shape (a round button drawn round), the canvas' sharpness, sound waiting for the
+// first touch, no page errors, nothing fetched from elsewhere, the page weight, the hidden
+// tab as the background, and the game starting again with the server gone (offline).
+//   bash scripts/web.sh && (cd web/tools && npm ci) && node web/check.mjs [--only phone]
+// Screenshots and the page's log go to build/web-check/. Exit 0 when every check passed.
 import { createRequire } from 'node:module';
-import { spawn, execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, writeFileSync, rmSync, existsSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { serve } from './serve.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = join(here, '..');
 const require = createRequire(join(here, 'tools', 'package.json'));
 const { chromium } = require('playwright-core');
 
-const argUrl = process.argv.indexOf('--url');
-let url = argUrl > 0 ? process.argv[argUrl + 1] : null;
+const site = join(root, 'build', 'web');
 const out = join(root, 'build', 'web-check');
-mkdirSync(out, { recursive: true });
+const MAX_PAGE_BYTES = 3 * 1024 * 1024;
+const LOGICAL = { w: 768, h: 1024 };
+
+const VIEWPORTS = [
+  { name: 'phone', width: 390, height: 844, scale: 3, touch: true },
+  { name: 'tablet', width: 768, height: 1024, scale: 2, touch: true },
+  { name: 'landscape', width: 1024, height: 768, scale: 1, touch: false },
+];
+const only = process.argv.includes('--only') ? process.argv[process.argv.indexOf('--only') + 1] : null;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Our own server on a free port unless one was given.
-let server = null;
-if (!url) {
-  const site = join(root, 'build', 'web');
-  if (!existsSync(join(site, 'index.html'))) {
-    console.error('check: no build/web/index.html; run bash scripts/web.sh first');
-    process.exit(2);
+// The blocks of the whole-play replay, by scene name: the same moves the headless tests play.
+function replayBlocks() {
+  const blocks = {};
+  let cur = null;
+  for (const raw of readFileSync(join(root, 'docs', 'replays', 'full_game.txt'), 'utf8').split('\n')) {
+    const head = raw.match(/^## (\w+)/);
+    if (head) { cur = blocks[head[1]] = []; continue; }
+    const line = raw.replace(/#.*/, '').trim();
+    if (cur && line) cur.push(line.split(/\s+/));
   }
-  const port = 8090 + Math.floor(Math.random() * 800);
-  server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1'], { cwd: site, stdio: 'ignore' });
-  url = `http://127.0.0.1:${port}/`;
-  for (let i = 0; i < 50; ++i) {
-    try { if ((await fetch(url)).ok) break; } catch { /* not up yet */ }
+  return blocks;
+}
+
+function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  try {
+    return execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
+  } catch {
+    throw new Error('no chromium on PATH (bash scripts/install-web-test.sh installs it)');
+  }
+}
+
+// Runs fn(arg) in the page and returns its value. Not through page.evaluate: that counts
+// as a user gesture, which would let sound start without a touch.
+async function inPage(page, fn, arg) {
+  const cdp = page.__cdp ?? (page.__cdp = await page.context().newCDPSession(page));
+  const r = await cdp.send('Runtime.evaluate', {
+    expression: `(${fn.toString()})(${JSON.stringify(arg ?? null)})`,
+    awaitPromise: true, returnByValue: true, userGesture: false,
+  });
+  if (r.exceptionDetails) throw new Error(`in the page: ${r.exceptionDetails.exception?.description ?? r.exceptionDetails.text}`);
+  return r.result.value;
+}
+
+class Failure extends Error {}
+function check(ok, what) {
+  if (!ok) throw new Failure(what);
+}
+
+// Polls fn in the page until it returns something truthy, or fails after ms.
+async function until(page, what, fn, arg, ms = 20000) {
+  const t0 = Date.now();
+  for (;;) {
+    const v = await inPage(page, fn, arg).catch(() => null);
+    if (v) return v;
+    if (Date.now() - t0 > ms) throw new Failure(`timed out waiting for ${what}`);
     await sleep(100);
   }
 }
+const dump = (page) => inPage(page, () => window.frostwick && window.frostwick.dump());
+const sceneIs = (page, name, ms) => until(page, `scene ${name}`, (n) => {
+  const d = window.frostwick && window.frostwick.dump();
+  return d && d.scene === n && !d.transition && d;
+}, name, ms);
+const findNode = (node, name) => {
+  if (!node) return null;
+  if (node.name === name) return node;
+  for (const c of node.children ?? []) {
+    const f = findNode(c, name);
+    if (f) return f;
+  }
+  return null;
+};
+const findInDump = (d, name) => d.nodes && findNode(Array.isArray(d.nodes) ? { children: d.nodes } : d.nodes, name);
 
-const exe = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
-const profile = mkdtempSync(join(tmpdir(), 'frostwick-chromium-'));
-const args = ['--disable-gpu', '--enable-unsafe-swiftshader', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--no-first-run', '--autoplay-policy=no-user-gesture-required'];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-
-const log = [];
-let failed = false;
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: exe, headless: true, args, viewport: { width: 768, height: 1024 },
-});
-try {
-  const page = context.pages()[0] ?? await context.newPage();
-  page.on('console', (m) => log.push(`[${m.type()}] ${m.text()}`));
-  page.on('pageerror', (e) => { failed = true; log.push(`[pageerror] ${e.message}`); });
-  await page.goto(url);
-  await sleep(5000);
-  await page.screenshot({ path: join(out, 'menu.png') });
-  // The play button: logical (126, 614) from the bottom left is canvas pixel (126, 410);
-  // the viewport is the canvas size, so page pixels are canvas pixels.
-  await page.mouse.click(126, 410);
-  await sleep(2500);
-  await page.screenshot({ path: join(out, 'play.png') });
-  // Into the kitchen: the BAKE button of the mode selection.
-  await page.mouse.click(567, 255);
-  await sleep(3000);
-  await page.screenshot({ path: join(out, 'kitchen.png') });
-  const audio = await page.evaluate(() => globalThis.Module?.SDL2?.audioContext?.state ?? 'none');
-  log.push(`[check] audio context: ${audio}`);
-} finally {
-  await context.close();
-  rmSync(profile, { recursive: true, force: true });
-  if (server) server.kill();
+// Touches and clicks at logical game points (origin bottom left), through the letterbox.
+class Finger {
+  constructor(page, cdp, touch) { this.page = page; this.cdp = cdp; this.touch = touch; }
+  async rect() {
+    this.r = await inPage(this.page, () => {
+      const b = document.getElementById('canvas').getBoundingClientRect();
+      return { x: b.left, y: b.top, w: b.width, h: b.height };
+    });
+    return this.r;
+  }
+  at(x, y) {
+    return { x: this.r.x + (x / LOGICAL.w) * this.r.w, y: this.r.y + ((LOGICAL.h - y) / LOGICAL.h) * this.r.h };
+  }
+  async down(x, y) {
+    await this.rect();
+    const p = this.at(x, y);
+    if (this.touch) await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [p] });
+    else { await this.page.mouse.move(p.x, p.y); await this.page.mouse.down(); }
+  }
+  async move(x, y) {
+    const p = this.at(x, y);
+    if (this.touch) await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [p] });
+    else await this.page.mouse.move(p.x, p.y);
+  }
+  async up() {
+    if (this.touch) await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    else await this.page.mouse.up();
+  }
+  async tap(x, y) { await this.down(x, y); await sleep(40); await this.up(); }
+  async drag(x1, y1, x2, y2, seconds = 0.5) {
+    await this.down(x1, y1);
+    const steps = Math.max(1, Math.round(seconds * 60));
+    const t0 = Date.now();
+    for (let i = 1; i <= steps; ++i) {
+      await this.move(x1 + ((x2 - x1) * i) / steps, y1 + ((y2 - y1) * i) / steps);
+      const due = t0 + (i * seconds * 1000) / steps;
+      if (due > Date.now()) await sleep(due - Date.now());
+    }
+    await this.up();
+  }
 }
-writeFileSync(join(out, 'console.txt'), log.join('\n') + '\n');
-console.log(log.join('\n'));
-console.log(`check: screenshots in ${out} (menu.png, play.png, kitchen.png)`);
-process.exit(failed ? 1 : 0);
+
+// Plays one block of the replay: each touch once the game takes touches again.
+async function play(page, finger, block, log) {
+  for (const [op, ...a] of block) {
+    const n = a.map(Number);
+    if (op === 'wait') { await sleep(n[0] * 1000); continue; }
+    await until(page, 'touch enabled', () => { const d = window.frostwick.dump(); return d && d.touch_enabled; });
+    if (op === 'tap') await finger.tap(n[0], n[1]);
+    else if (op === 'drag') await finger.drag(n[0], n[1], n[2], n[3], a.length > 4 ? n[4] : 0.5);
+    else throw new Failure(`the browser check cannot play '${op}'`);
+    log(`  ${op} ${a.join(' ')}`);
+  }
+}
+
+// The drawn width and height of a round button, measured on a screenshot: from its middle
+// outwards along the row and the column until the menu's pink shows for a few pixels.
+async function measureRound(page, finger, node) {
+  const r = await finger.rect();
+  const dpr = await inPage(page, () => window.devicePixelRatio);
+  const c = finger.at(node.world[0], node.world[1]);
+  const png = await page.screenshot();
+  return inPage(page, async ({ b64, cx, cy }) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const cv = document.createElement('canvas');
+    cv.width = img.width; cv.height = img.height;
+    const g = cv.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const px = g.getImageData(0, 0, img.width, img.height).data;
+    const pink = (x, y) => {
+      const i = (y * img.width + x) * 4;
+      return px[i] > 220 && px[i + 1] < px[i] - 8 && px[i + 2] < px[i] + 1;
+    };
+    const edge = (dx, dy) => {
+      let x = Math.round(cx), y = Math.round(cy), last = 0;
+      for (let d = 1; d < 2000; ++d) {
+        x += dx; y += dy;
+        if (x < 0 || y < 0 || x >= img.width || y >= img.height) break;
+        if (pink(x, y)) { if (d - last > 3) break; } else last = d;
+      }
+      return last;
+    };
+    return { width: edge(-1, 0) + edge(1, 0) + 1, height: edge(0, -1) + edge(0, 1) + 1 };
+  }, { b64: png.toString('base64'), cx: c.x * dpr, cy: c.y * dpr, r });
+}
+
+async function runViewport(browserPath, vp, blocks) {
+  const lines = [];
+  const log = (t) => { lines.push(t); console.log(`[${vp.name}] ${t}`); };
+  const problems = [];
+  const server = await serve(site, 0);
+  const origin = new URL(server.url).origin;
+  const profile = mkdtempSync(join(tmpdir(), 'frostwick-chromium-'));
+  const args = ['--disable-gpu', '--enable-unsafe-swiftshader', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'];
+  let context = null;
+  try {
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: browserPath, headless: true, args,
+      viewport: { width: vp.width, height: vp.height }, deviceScaleFactor: vp.scale,
+      hasTouch: vp.touch, isMobile: vp.touch,
+    });
+    const page = context.pages()[0] ?? await context.newPage();
+    const errors = [];
+    const elsewhere = [];
+    let bytes = 0;
+    page.on('console', (m) => { lines.push(`[console.${m.type()}] ${m.text()}`); if (m.type() === 'error') errors.push(m.text()); });
+    page.on('pageerror', (e) => { errors.push(e.message); lines.push(`[pageerror] ${e.message}`); });
+    context.on('request', (q) => { if (!q.url().startsWith(origin) && !/^(data|blob):/.test(q.url())) elsewhere.push(q.url()); });
+    context.on('requestfinished', async (q) => {
+      const s = await q.sizes().catch(() => null);
+      if (s) bytes += s.responseBodySize + s.responseHeadersSize;
+    });
+    const cdp = await context.newCDPSession(page);
+    const finger = new Finger(page, cdp, vp.touch);
+
+    await page.goto(server.url);
+    await until(page, 'the first frame', () => window.frostwick && window.frostwick.firstFrameMs !== null
+      || window.frostwick && window.frostwick.state === 'failed', null, 60000);
+    const first = await inPage(page, () => ({ ms: window.frostwick.firstFrameMs, state: window.frostwick.state, error: window.frostwick.error }));
+    check(first.state === 'running', `the game did not start: ${first.error}`);
+    log(`first frame after ${first.ms} ms`);
+
+    // The shape and sharpness of the picture.
+    const shape = await inPage(page, () => {
+      const c = document.getElementById('canvas');
+      const b = c.getBoundingClientRect();
+      return { x: b.left, y: b.top, w: b.width, h: b.height, bw: c.width, bh: c.height,
+        vw: document.documentElement.clientWidth, vh: document.documentElement.clientHeight,
+        dpr: window.devicePixelRatio, bg: getComputedStyle(document.body).backgroundColor };
+    });
+    log(`canvas ${shape.w}x${shape.h} CSS px at (${shape.x}, ${shape.y}), backing ${shape.bw}x${shape.bh}, viewport ${shape.vw}x${shape.vh}`);
+    check(Math.abs(shape.w / shape.h - 0.75) < 0.01, `the picture is ${shape.w}x${shape.h}, not 3:4`);
+    check(Math.abs(shape.w - shape.vw) <= 1 || Math.abs(shape.h - shape.vh) <= 1, 'the picture does not fill the screen on one side');
+    check(Math.abs(shape.x * 2 + shape.w - shape.vw) <= 2 && Math.abs(shape.y * 2 + shape.h - shape.vh) <= 2, 'the picture is not centred');
+    const ratio = Math.min(shape.dpr, 3);
+    check(Math.abs(shape.bw - shape.w * ratio) <= 2 && Math.abs(shape.bh - shape.h * ratio) <= 2,
+      `the canvas backing store ${shape.bw}x${shape.bh} does not follow the pixel ratio ${shape.dpr}`);
+    check(!/rgb\(0, 0, 0\)/.test(shape.bg), 'the page around the game is black');
+
+    // Sound waits for the first touch.
+    const before = await inPage(page, () => window.frostwick.audioState());
+    log(`audio before the first touch: ${before}`);
+    check(before === 'suspended', `audio is '${before}' before any touch`);
+
+    await sceneIs(page, 'Main_Screen');
+    await sleep(blocks.Splace_Screen.reduce((s, [op, t]) => (op === 'wait' ? s + Number(t) * 1000 : s), 0) - 2000);
+    // A round button, measured while the dump says it is not squashed.
+    let round = null;
+    for (let i = 0; i < 40 && !round; ++i) {
+      const d = await dump(page);
+      const b = findInDump(d, 'Play_Button');
+      check(b, 'no Play_Button in the dump');
+      if (b.scale_x > 0.5 && Math.abs(b.scale_x - b.scale_y) < 1e-3 && b.actions <= 1) {
+        const m = await measureRound(page, finger, b);
+        const after = findInDump(await dump(page), 'Play_Button');
+        if (Math.abs(after.scale_x - b.scale_x) < 1e-3 && Math.abs(after.scale_y - b.scale_y) < 1e-3) round = m;
+      }
+      if (!round) await sleep(150);
+    }
+    check(round, 'the play button never stood still to be measured');
+    const diff = Math.abs(round.width - round.height) / Math.max(round.width, round.height);
+    log(`play button drawn ${round.width}x${round.height} px (${(diff * 100).toFixed(2)}% apart)`);
+    check(round.width > 20 && diff < 0.02, `the play button is drawn ${round.width}x${round.height}: not round`);
+    await page.screenshot({ path: join(out, `${vp.name}-menu.png`) });
+
+    await play(page, finger, blocks.Main_Screen, log);
+    const after = await inPage(page, () => window.frostwick.audioState());
+    log(`audio after the first touch: ${after}`);
+    check(after === 'running', `audio is '${after}' after the first touch`);
+
+    await sceneIs(page, 'Level_Screen');
+    await page.screenshot({ path: join(out, `${vp.name}-modes.png`) });
+    await play(page, finger, blocks.Level_Screen, log);
+    await sceneIs(page, 'Cake_Making');
+    await page.screenshot({ path: join(out, `${vp.name}-kitchen.png`) });
+
+    // The hidden tab is the background: the frame loop stops (nothing in the scene moves),
+    // and runs again when the page is shown.
+    const setHidden = (hidden) => inPage(page, (h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    const tree = async () => JSON.stringify((await dump(page)).nodes);
+    const moving = async () => { const a = await tree(); await sleep(400); return a !== await tree(); };
+    check(await moving(), 'nothing moves in the dry-ingredient stage');
+    await setHidden(true);
+    const still = !(await moving());
+    await setHidden(false);
+    const again = await moving();
+    log(`hidden: the scene ${still ? 'stands still' : 'still moves'}; shown again: it ${again ? 'moves' : 'stands still'}`);
+    check(still && again, 'hiding the page does not stop the game, or showing it does not restart it');
+
+    await play(page, finger, blocks.Cake_Making, log);
+    const p2 = await sceneIs(page, 'Process_2', 30000);
+    check(findInDump(p2, 'BG_Sprite') || p2.nodes, 'the batter stage has no scene tree');
+    log(`batter stage reached at game time ${p2.time.toFixed(1)} s`);
+    await page.screenshot({ path: join(out, `${vp.name}-batter.png`) });
+
+    check(errors.length === 0, `page errors: ${errors.join(' | ')}`);
+    check(elsewhere.length === 0, `requests to other places: ${elsewhere.join(' ')}`);
+    await sleep(500);
+    log(`page weight ${(bytes / 1024).toFixed(0)} KiB`);
+    check(bytes > 100000 && bytes <= MAX_PAGE_BYTES, `the page weighs ${bytes} bytes (at most ${MAX_PAGE_BYTES})`);
+
+    // Offline: the server gone, the page reloaded, the game plays into the mode selection.
+    await until(page, 'the offline copy', async () => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      return !!(reg && reg.active && navigator.serviceWorker.controller);
+    }, null, 30000);
+    await server.close();
+    await context.setOffline(true);
+    await page.reload();
+    await until(page, 'the first frame offline', () => window.frostwick && (window.frostwick.firstFrameMs !== null
+      || window.frostwick.state === 'failed'), null, 60000);
+    check(await inPage(page, () => window.frostwick.state) === 'running',
+      `offline: ${await inPage(page, () => window.frostwick.error)}`);
+    await sceneIs(page, 'Main_Screen');
+    await sleep(2000);
+    await play(page, finger, blocks.Main_Screen, log);
+    await sceneIs(page, 'Level_Screen');
+    log('offline: the game starts and plays into the mode selection');
+    await page.screenshot({ path: join(out, `${vp.name}-offline.png`) });
+  } catch (e) {
+    problems.push(e instanceof Failure ? e.message : `${e.stack ?? e}`);
+    log(`FAILED: ${problems.at(-1)}`);
+    if (context) await context.pages()[0]?.screenshot({ path: join(out, `${vp.name}-failed.png`) }).catch(() => {});
+  } finally {
+    if (context) await context.close().catch(() => {});
+    await server.close().catch(() => {});
+    rmSync(profile, { recursive: true, force: true });
+    writeFileSync(join(out, `${vp.name}.log`), lines.join('\n') + '\n');
+  }
+  return problems;
+}
+
+async function main() {
+  if (!existsSync(join(site, 'index.html'))) {
+    console.error('check: no build/web/index.html; run bash scripts/web.sh first');
+    return 2;
+  }
+  mkdirSync(out, { recursive: true });
+  const browserPath = chromiumPath();
+  const blocks = replayBlocks();
+  for (const b of ['Splace_Screen', 'Main_Screen', 'Level_Screen', 'Cake_Making']) {
+    if (!blocks[b]) throw new Error(`docs/replays/full_game.txt has no block ${b}`);
+  }
+  let failed = 0;
+  for (const vp of VIEWPORTS.filter((v) => !only || v.name === only)) {
+    const problems = await runViewport(browserPath, vp, blocks);
+    failed += problems.length;
+  }
+  console.log(failed ? `check: ${failed} viewport(s) failed; see ${out}` : `check: all passed; screenshots in ${out}`);
+  return failed ? 1 : 0;
+}
+
+process.exitCode = await main().catch((e) => { console.error(e); return 1; });

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The browser test: builds the web version (scripts/web.sh), installs Debian's Chromium
+# and playwright-core (web/tools) if missing, and plays the game on a phone, a tablet and
+# a landscape screen (web/check.mjs). Screenshots and logs go to build/web-check/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/web.sh
+bash scripts/install-deps.sh chromium
+if [ ! -d web/tools/node_modules/playwright-core ] ||
+    ! cmp -s web/tools/package-lock.json web/tools/node_modules/.package-lock.json; then
+    (cd web/tools && npm ci --no-audit --no-fund --loglevel=error)
+fi
+node web/check.mjs "$@"
