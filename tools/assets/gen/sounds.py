@@ -208,7 +208,14 @@ PRAISE = {
 def _speak(text):
     def make(out, tmp):
         raw = os.path.join(tmp, "raw.wav")
-        subprocess.run(["espeak-ng", "-v", "en-us+f3", "-p", "72", "-s", "145", "-a", "160", "-w", raw, text], check=True)
+        # espeak-ng opens the sound server's client even when writing a file. The first time
+        # on a machine (no ~/.config/pulse/*-runtime link, or its /tmp/pulse-* target gone)
+        # that client names a new runtime directory after reseeding rand() from the system's
+        # randomness, and rand() is also espeak's breath noise: the voice then comes out
+        # different. A runtime directory of our own keeps the client from making one.
+        env = dict(os.environ, PULSE_RUNTIME_PATH=tmp)
+        subprocess.run(["espeak-ng", "-v", "en-us+f3", "-p", "72", "-s", "145", "-a", "160", "-w", raw, text],
+                       check=True, env=env)
         finish(tmp, raw, out, -1, extra=("highpass", 90, "treble", 3, "silence", 1, 0.01, "0.5%", "pad", 0.03, 0.1))
     return make
 

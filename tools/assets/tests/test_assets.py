@@ -159,6 +159,60 @@ class Music(unittest.TestCase):
             shutil.rmtree(tmp)
 
 
+sys.path.insert(0, TOOL)
+import verify  # noqa: E402
+
+
+class Verify(unittest.TestCase):
+    """The regeneration check's comparison: what it lets through and what it catches."""
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp()
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp)
+
+    def path(self, name):
+        return os.path.join(self.tmp, name)
+
+    def test_pictures_pass_on_equal_pixels_only(self):
+        im = Image.open(os.path.join(ASSETS, "Btn_Home.png")).convert("RGBA")
+        im.save(self.path("same.png"), compress_level=1)        # other bytes, same pixels
+        px = im.getpixel((55, 55))
+        im.putpixel((55, 55), (px[0] ^ 1,) + px[1:])
+        im.save(self.path("one.png"))
+        im.crop((0, 0, 109, 110)).save(self.path("small.png"))
+        committed = os.path.join(ASSETS, "Btn_Home.png")
+        self.assertIsNone(verify.compare(self.path("same.png"), committed))
+        self.assertEqual(verify.compare(self.path("one.png"), committed), "1 of 12100 pixels differ, by up to 1 of 255")
+        self.assertIn("size 109x110", verify.compare(self.path("small.png"), committed))
+
+    def encode(self, name, *effect):
+        """The committed praise, through sox with an effect, encoded as the generator does."""
+        wav = self.path(name + ".wav")
+        subprocess.run(["sox", "-V1", "-R", os.path.join(ASSETS, "Great.mp3"), wav] + list(effect), check=True)
+        subprocess.run(["lame", "--quiet", "-m", "m", "-b", "96", "--cbr", "--noreplaygain", "-q", "2", wav,
+                        self.path(name + ".mp3")], check=True)
+        return self.path(name + ".mp3")
+
+    def test_sounds_pass_on_the_same_audio_and_fail_on_a_changed_one(self):
+        base = self.encode("base")
+        retagged = self.path("retagged.mp3")
+        with open(base, "rb") as f, open(retagged, "wb") as g:
+            g.write(b"ID3\x03\x00\x00\x00\x00\x00\x00" + f.read())     # an empty tag: other bytes, same audio
+        self.assertIsNone(verify.compare(retagged, base))
+        for name, effect in (("a tenth of a dB quieter", ["gain", "-0.1"]), ("duller", ["lowpass", "9000"]),
+                             ("lower", ["pitch", "-20"])):
+            why = verify.compare(self.encode(name.replace(" ", "_"), *effect), base)
+            self.assertRegex(why or "", r"differs by -?\d+\.\d dB", name)
+        self.assertRegex(verify.compare(self.encode("later", "pad", "0.05", "0"), base), r"^\d+ samples, committed \d+$")
+
+    def test_missing_and_extra_files_are_named(self):
+        open(self.path("made.plist"), "w").close()
+        self.assertEqual(verify.compare(self.path("made.plist"), self.path("none")), "made by the generator, not committed")
+        self.assertEqual(verify.compare(self.path("none"), self.path("made.plist")), "committed, not made by the generator")
+
+
 class CheckNames(unittest.TestCase):
     def run_check(self, source, files, plist_texture=None):
         tmp = tempfile.mkdtemp()
