@@ -384,6 +384,72 @@ TEST_F(CakeArrage, BackJustBeforeTheHandOverLeadsBack) {
     }
 }
 
+// The pen is never locked after its first arrival: taken while it leaves after a
+// layer or while it comes back for the next cake, it stays with the finger and
+// goes back to its rest place when released, and stays there.
+TEST_F(CakeArrage, APenTakenWhileLeavingOrArrivingComesBackToItsRest) {
+    struct Case {
+        const char* what;
+        bool arriving;
+    };
+    for (const Case c : {Case{"leaving", false}, Case{"arriving", true}}) {
+        SCOPED_TRACE(c.what);
+        Build();
+        At(2.1);
+        Place_Cake(0);
+        Color_Layer(0);
+        if (c.arriving) {
+            engine_->advance(2.05);
+            Tap(Cake_Arrage::Mold_Arrival());
+            engine_->advance(3.9);  // the pen slides in from 3 s to 4 s after the tap
+        } else {
+            engine_->advance(0.3);  // the pen slides out from 0.2 s to 1.2 s after the layer
+        }
+        const fw::Vec2 taken = ca_->Pen_Sprite->getPosition();
+        ASSERT_LT(taken.x, 768.0f);
+        ASSERT_GT(taken.x, Cake_Arrage::Pen_Rest().x);
+        Down(taken);
+        ASSERT_TRUE(ca_->Is_Dragging);
+        Move({500, 850});
+        engine_->advance(0.5);
+        EXPECT_EQ(ca_->Pen_Sprite->getPosition(), fw::Vec2(500, 850)) << "under the still finger";
+        Up({500, 850});
+        engine_->advance(0.2 + kFrame);
+        EXPECT_EQ(ca_->Pen_Sprite->getPosition(), Cake_Arrage::Pen_Rest());
+        engine_->advance(3.0);
+        EXPECT_EQ(ca_->Pen_Sprite->getPosition(), Cake_Arrage::Pen_Rest());
+        EXPECT_EQ(ca_->Pen_Sprite->getOpacity(), 255);
+        EXPECT_EQ(ca_->Pen_Sprite->getNumberOfRunningActions(), 0);
+        TearDown();
+    }
+}
+
+// A layer finished before its cake has landed: the landing burst is still on that cake.
+TEST_F(CakeArrage, ABurstLandsOnTheCakeItsLayerBelongsTo) {
+    Build();
+    At(2.1);
+    Place_Cake(0);
+    Color_Layer(0);
+    engine_->advance(0.3);
+    // Most of layer 1 with the pen taken on its way out; the count is kept.
+    Down(ca_->Pen_Sprite->getPosition());
+    Rub(Layer_Pos(1), 240);
+    Up(Pen_Over(Layer_Pos(1)));
+    engine_->advance(0.3);
+    ASSERT_EQ(ca_->Mold_Sprite[1]->getOpacity(), 255);
+    Tap(Cake_Arrage::Mold_Arrival());
+    const double tap = engine_->time() - kFrame;
+    Down(Cake_Arrage::Pen_Rest());
+    Rub(Layer_Pos(1), 11);
+    ASSERT_EQ(ca_->Layer_Index, 2) << "layer 1 done";
+    ASSERT_EQ(ca_->Mold_Index, 2);
+    EXPECT_EQ(hnd_CA->Tool_Particle->getPosition(), Layer_Pos(1));
+    ASSERT_LT(engine_->time() - tap, 2.5);
+    engine_->advance(tap + 2.5 + kFrame - engine_->time());
+    EXPECT_EQ(ca_->Cake_Sprite[1]->getPosition(), ca_->Stack_Pos[1]);
+    EXPECT_EQ(hnd_CA->Tool_Particle->getPosition(), ca_->Stack_Pos[1]);
+}
+
 TEST_F(CakeArrage, ATouchOnBothTheMoldAndThePenDoesBoth) {
     Build();
     At(2.1);

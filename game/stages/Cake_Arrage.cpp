@@ -107,6 +107,7 @@ bool Cake_Arrage::onTouchBegan(fw::Touch*, fw::Event*) {
     if (Touched(Pen_Sprite, Touch_Point) && Pen_Sprite->getOpacity() == kReady && !Is_Dragging) {
         Tap_Sound();
         Is_Dragging = true;
+        Pen_Sprite->stopAllActions();  // taken while leaving or arriving: it is the finger's now
         hnd_CA->HideHand();
         return true;
     }
@@ -122,7 +123,8 @@ void Cake_Arrage::Tap_Mold(int i) {
 
     Cake_Sprite[i]->runAction(fw::sequence(fw::fadeTo(0, 255), fw::moveTo(2.0f, Stack_Pos[i]),
                                            fw::scaleTo(0.5f, POSX(), POSY()),
-                                           fw::call([this] { hnd_CA->Particle(Stack_Pos[Mold_Index], 0, false); })));
+                                           // On this cake, even if its layer is done before it lands.
+                                           fw::call([this, i] { hnd_CA->Particle(Stack_Pos[i], 0, false); })));
     Mold_Sprite[i]->runAction(fw::sequence(fw::delay(2.0f), fw::moveTo(2.0f, Mold_Exit())));
     fw::Vec2 baked = Mold_Baked[i]->getPosition();
     Mold_Baked[i]->runAction(fw::moveTo(0.2f, {baked.x, baked.y - 60}));
@@ -175,6 +177,7 @@ void Cake_Arrage::onTouchEnded(fw::Touch*, fw::Event*) {
     Is_Dragging = false;
     Hold_Touch(0.2f);
     Park(Pen_Tip);
+    Pen_Sprite->stopAllActions();
     Pen_Sprite->runAction(fw::moveTo(0.2f, Pen_Rest()));
 }
 
