@@ -243,6 +243,25 @@ TEST_F(StageDecoration, TouchIsOnAtOnceKeysAfterTwoSecondsAndTheSelectedButtonWo
     EXPECT_TRUE(d->isKeypadEnabled());
 }
 
+// An arrow pressed late in the first second keeps its 0.3 s lock: the build's
+// own 1 s switch-on changes nothing.
+TEST_F(StageDecoration, AnArrowsLockIsNotCutShortByTheBuildsTimer) {
+    for (double at : {0.75, 0.94, 0.99}) {
+        SCOPED_TRACE(at);
+        auto* d = Build();
+        At(at);
+        Press(kSub_Next);
+        Release(kSub_Next);
+        ASSERT_FALSE(Touch_On());
+        After(0.3 - kFrame);
+        EXPECT_FALSE(Touch_On()) << "still pulsing";
+        Tap(kSub_Pre);
+        EXPECT_EQ(d->Sub_Pre->getOpacity(), 255) << "the other arrow was not taken";
+        After(0.3 + kFrame);
+        EXPECT_TRUE(Touch_On());
+    }
+}
+
 // ---------------------------------------------------------------- category paging
 
 struct Arrow_Case {

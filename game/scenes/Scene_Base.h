@@ -12,7 +12,8 @@
 //     onTouchEnded the position debug line has been written;
 //   - `Touch_Enable`, `Touch_Disable`, `Tap_Sound`, `Entry_Sound`, `Start_Vocal`,
 //     `KeyBackON`, `appriciation`, `BackSeen`, `NextScen`;
-//   - Hold_Touch(s): touch off now and on again s seconds later;
+//   - Hold_Touch(s): touch off now and on again s seconds later, unless the
+//     scene has switched it in between;
 //   - the back key, reacting as the scene's kBack_Key says;
 //   - a scene may declare its own `BackSeen` (ending with Scene_Base's) to add
 //     to its leaving; the back key and the back button call the scene's one;
@@ -72,12 +73,22 @@ public:
     }
 
     // The dispatcher is shared by every scene: off holds back touches and keys everywhere.
-    void Touch_Enable() { fw::events().setEnabled(true); }
-    void Touch_Disable() { fw::events().setEnabled(false); }
-    // Touch off now and on again `seconds` later.
+    void Touch_Enable() {
+        ++Touch_Switches;
+        fw::events().setEnabled(true);
+    }
+    void Touch_Disable() {
+        ++Touch_Switches;
+        fw::events().setEnabled(false);
+    }
+    // Touch off now and on again `seconds` later, unless this scene has switched
+    // it since (a newer lock, such as an arrow's pulse, is not cut short).
     void Hold_Touch(float seconds) {
         Touch_Disable();
-        scheduleOnce([this] { Touch_Enable(); }, seconds);
+        const unsigned mark = Touch_Switches;
+        scheduleOnce([this, mark] {
+            if (Touch_Switches == mark) Touch_Enable();
+        }, seconds);
     }
     void Tap_Sound() { Play_Effect("tap button.mp3"); }
     void Entry_Sound() { Play_Effect(T::kEntry_Sound); }
@@ -118,6 +129,8 @@ protected:
     fw::Vec2 Touch_Point;
     // Back was pressed: the scene is on its way to the mode selection.
     bool Going_Back = false;
+    // Counts this scene's own switches of touch input.
+    unsigned Touch_Switches = 0;
 
     // Key input 2 s later, the touch listener, touch off now and on 1 s later.
     void Build_Epilogue() {
