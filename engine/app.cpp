@@ -137,6 +137,9 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
         }
     } else {
         cfg.echoLog = true;
+        // The window never waits for a picture it can do without, and keeps pixels on the GPU only.
+        cfg.decode.waitToDraw = false;
+        cfg.decode.dropUploaded = true;
     }
 
     Engine engine(cfg, headless ? nullptr : makeMixerAudio());

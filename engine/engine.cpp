@@ -11,7 +11,7 @@ Engine::Engine(const EngineConfig& cfg, std::unique_ptr<AudioBackend> audio, std
     : cfg_(cfg),
       previous_(g_current),
       random_(cfg.seed),
-      textures_(cfg.assetDir),
+      textures_(cfg.assetDir, cfg.decode),
       audio_(cfg.assetDir, std::move(audio)),
       services_(services ? std::move(services) : std::make_unique<Services>()) {
     log_.setEcho(cfg.echoLog);
@@ -35,7 +35,16 @@ void Engine::step(double dt) {
     ++frame_;
     if (!director_.isAnimating()) return;
     director_.tick(dt);
+    // Pictures follow the scenes: once a replaced scene is gone (the tick above
+    // frees it), forget the pictures only it used.
+    if (!director_.isInTransition() && director_.getRunningScene() != trimmedFor_) {
+        trimmedFor_ = director_.getRunningScene();
+        textures_.trim();
+    }
     scheduler_.tick(dt);
+    // Replays take in every picture asked for this frame, so that they run the same every time.
+    if (textures_.options().waitToDraw) textures_.settle();
+    else textures_.pump();
 }
 
 void Engine::advance(double seconds) {

@@ -23,6 +23,7 @@ struct EngineConfig {
     Size screen{768, 1024};  // frame size in pixels
     bool echoLog = false;
     std::string windowName = "Frostwick";
+    DecodeOptions decode;
 };
 
 class Engine {
@@ -66,6 +67,7 @@ private:
     double otherTime_ = 0;
     std::uint64_t frame_ = 0;
     std::uint64_t serial_ = 0;
+    const Scene* trimmedFor_ = nullptr;
     Log log_;
     Random random_;
     TextureCache textures_;

@@ -263,12 +263,19 @@ void Sprite::setTexture(const std::string& file) {
 
 void Sprite::draw(DrawList& out, const Affine& world) {
     if (!texture_ || getOpacity() == 0) return;
+    if (texture_->pending) {
+        // Replays wait for the picture; the window keeps showing the previous one meanwhile.
+        TextureCache& cache = Engine::get().textures();
+        if (cache.options().waitToDraw || !shown_) cache.wait(*texture_);
+    }
+    if (!texture_->pending) shown_ = texture_;
+    const Texture& tex = *shown_;
     // The picture's pixel rectangle is stretched over the content size.
     Size cs = getContentSize();
     Affine fit;
-    fit.a = texture_->width ? cs.width / texture_->width : 0;
-    fit.d = texture_->height ? cs.height / texture_->height : 0;
-    pushPicture(out, *texture_, world * fit, getOpacity());
+    fit.a = tex.width ? cs.width / tex.width : 0;
+    fit.d = tex.height ? cs.height / tex.height : 0;
+    pushPicture(out, tex, world * fit, getOpacity());
 }
 
 }  // namespace fw

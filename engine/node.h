@@ -192,6 +192,7 @@ public:
 
 private:
     std::shared_ptr<Texture> texture_;
+    std::shared_ptr<Texture> shown_;  // the picture last drawn, kept while a new one decodes
     std::string file_;
 };
 

@@ -375,6 +375,7 @@ void ParticleSystem::draw(DrawList& out, const Affine& world) {
             parentWorld = getParent()->nodeToWorldTransform();
     }
 
+    if (m.texture && m.texture->pending) Engine::get().textures().wait(*m.texture);
     const Texture& tex = m.texture ? *m.texture : builtInDot();
     const float w = static_cast<float>(tex.width), h = static_cast<float>(tex.height);
     const float side = std::max(1.0f, std::max(w, h));

@@ -2,6 +2,7 @@
 // plus the black veil of a fade. Backends turn it into pixels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 namespace fw {
 
 class Texture;
+class TextureCache;
 
 enum class Blend : std::uint8_t { Alpha, Additive };
 
@@ -45,6 +47,11 @@ public:
     virtual ~Renderer() = default;
     virtual void render(const DrawList& list) = 0;
     virtual void present() {}
+    // Uploads decoded pictures of the cache ahead of their first drawing, for
+    // about `seconds` (at least one picture when there is any).
+    virtual void uploadAhead(TextureCache& cache, double seconds) { (void)cache; (void)seconds; }
+    // Pictures held for drawing (for tests and benchmarks).
+    virtual std::size_t textureCount() const { return 0; }
     // Writes the last rendered frame as PNG; false on failure.
     virtual bool savePng(const std::string& path) = 0;
 };

@@ -6,10 +6,12 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
 
+#include "engine.h"
 #include "log.h"
 #include "texture.h"
 
@@ -22,7 +24,7 @@ public:
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, bool software)
         : sdl_(renderer), surface_(surface), software_(software) {}
     ~SdlRenderer() override {
-        for (auto& entry : textures_) SDL_DestroyTexture(entry.second);
+        for (auto& entry : textures_) SDL_DestroyTexture(entry.second.sdl);
         SDL_DestroyRenderer(sdl_);
         if (surface_) SDL_FreeSurface(surface_);
     }
@@ -34,9 +36,18 @@ public:
         if (!surface_) SDL_RenderPresent(sdl_);
     }
     bool savePng(const std::string& path) override;
+    void uploadAhead(TextureCache& cache, double seconds) override;
+    std::size_t textureCount() const override { return textures_.size(); }
 
 private:
+    struct Held {
+        SDL_Texture* sdl;               // null when the upload failed
+        std::weak_ptr<const Texture> owner;
+        bool owned;                     // false for pictures not held by a shared_ptr (never released)
+    };
     SDL_Texture* textureFor(const Texture& tex);
+    SDL_Texture* upload(const Texture& tex);
+    void releaseGone();
     void flushBatch(SDL_Texture* tex, Blend blend);
     void addQuad(const SDL_Vertex (&corner)[4]);
 
@@ -45,15 +56,20 @@ private:
     // SDL's software triangle filler loses texture precision over large triangles
     // (stripes come out stepped), so big quads are cut into tiles there.
     bool software_;
-    std::unordered_map<std::uint64_t, SDL_Texture*> textures_;
+    std::unordered_map<std::uint64_t, Held> textures_;
+    unsigned frames_ = 0;
     std::vector<SDL_Vertex> verts_;
     std::vector<int> indices_;
 };
 
 SDL_Texture* SdlRenderer::textureFor(const Texture& tex) {
     auto it = textures_.find(tex.id);
-    if (it != textures_.end()) return it->second;
+    if (it != textures_.end()) return it->second.sdl;
+    if (tex.pending) return nullptr;  // nothing to upload yet
+    return upload(tex);
+}
 
+SDL_Texture* SdlRenderer::upload(const Texture& tex) {
     SDL_Texture* t = nullptr;
     const std::size_t bytes = static_cast<std::size_t>(tex.width) * tex.height * 4;
     if (tex.width > 0 && tex.height > 0 && tex.rgba.size() >= bytes) {
@@ -68,8 +84,33 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& tex) {
         }
     }
     // A failed upload is remembered as null so it is neither retried nor drawn.
-    textures_.emplace(tex.id, t);
+    std::weak_ptr<const Texture> owner = tex.weak_from_this();
+    const bool owned = !owner.expired();
+    textures_.emplace(tex.id, Held{t, std::move(owner), owned});
+    if (t && Engine::exists()) Engine::get().textures().markUploaded(tex);
     return t;
+}
+
+// Pictures whose last holder let go: their GPU copies go too.
+void SdlRenderer::releaseGone() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.owned && it->second.owner.expired()) {
+            if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SdlRenderer::uploadAhead(TextureCache& cache, double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        std::shared_ptr<Texture> t = cache.nextToUpload();
+        if (!t) break;
+        if (textures_.count(t->id) == 0) upload(*t);
+    } while (Clock::now() < end);
 }
 
 void SdlRenderer::flushBatch(SDL_Texture* tex, Blend blend) {
@@ -131,6 +172,7 @@ void SdlRenderer::addQuad(const SDL_Vertex (&c)[4]) {
 }
 
 void SdlRenderer::render(const DrawList& list) {
+    if (++frames_ % 30 == 0) releaseGone();
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(sdl_, &outW, &outH);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);

@@ -1,14 +1,26 @@
-// Texture cache: decodes pictures once, hands out placeholders for bad ones.
+// Texture cache: sizes from file headers, pixels decoded ahead of drawing by a
+// small pool of worker threads (or in main-thread slices), placeholders for bad
+// files. Only the main thread touches Texture objects; workers fill Jobs.
 #include "texture.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <thread>
 
 #include "log.h"
+
+#ifndef FW_DECODE_THREADS
+#define FW_DECODE_THREADS 1
+#endif
 
 namespace fw {
 
@@ -43,24 +55,185 @@ bool decodeImage(const std::string& path, Texture& out, std::string& error) {
     return true;
 }
 
-// Magenta and white checks: impossible to mistake for a finished picture.
-static void fillPlaceholder(Texture& t) {
-    const int n = TextureCache::kPlaceholderSize;
-    t.width = t.height = n;
-    t.rgba.assign(static_cast<size_t>(n) * n * 4, 255);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
+// Magenta and white checks of w x h pixels: impossible to mistake for a finished picture.
+static void fillPlaceholder(Texture& t, int w = TextureCache::kPlaceholderSize,
+                            int h = TextureCache::kPlaceholderSize) {
+    t.width = w;
+    t.height = h;
+    t.rgba.assign(static_cast<size_t>(w) * h * 4, 255);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
             bool dark = ((x / 8) + (y / 8)) % 2 == 0;
-            std::uint8_t* p = &t.rgba[(static_cast<size_t>(y) * n + x) * 4];
-            p[0] = 255;
-            p[1] = dark ? 0 : 255;
-            p[2] = 255;
-            p[3] = 255;
+            t.rgba[(static_cast<size_t>(y) * w + x) * 4 + 1] = dark ? 0 : 255;
         }
     t.placeholder = true;
+    t.pending = false;
 }
 
-TextureCache::TextureCache(std::string assetDir) : dir_(std::move(assetDir)) {}
+// Reads a PNG's size from its header. 1: a PNG of that size; 0: not a PNG (let
+// SDL_image try); -1: unusable, with `error` set.
+static int readPngSize(const std::string& path, int& w, int& h, std::string& error) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = "Couldn't open " + path;
+        return -1;
+    }
+    unsigned char head[24] = {0};
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (n < 8 || std::memcmp(head, kSignature, 8) != 0) return 0;
+    if (n < 24 || std::memcmp(head + 12, "IHDR", 4) != 0) {
+        error = "the PNG header is cut short or damaged";
+        return -1;
+    }
+    auto be32 = [](const unsigned char* p) {
+        return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+    };
+    const std::uint32_t pw = be32(head + 16), ph = be32(head + 20);
+    if (pw == 0 || ph == 0 || pw > TextureCache::kMaxSide || ph > TextureCache::kMaxSide) {
+        error = "a picture of " + std::to_string(pw) + "x" + std::to_string(ph) + " pixels (at most " +
+                std::to_string(TextureCache::kMaxSide) + " a side)";
+        return -1;
+    }
+    w = static_cast<int>(pw);
+    h = static_cast<int>(ph);
+    return 1;
+}
+
+// ---------------------------------------------------------------- decode jobs
+
+struct TextureCache::Job {
+    enum State { Queued, Running, Done, Dropped };
+    explicit Job(std::string p) : path(std::move(p)) {}
+    const std::string path;
+    std::atomic<int> state{Queued};
+    // Written by whoever runs the job, read by the main thread once state is Done.
+    Texture result;
+    bool ok = false;
+    std::string error;
+
+    // Claims a queued job; false when someone else has it or it was dropped.
+    bool claim() {
+        int expected = Queued;
+        return state.compare_exchange_strong(expected, Running);
+    }
+    void run() {
+        ok = decodeImage(path, result, error);
+        if (!ok) result.rgba.clear();
+    }
+};
+
+// Worker threads taking jobs in order. With no threads the queue is run by the
+// main thread from pump(), wait() and settle().
+class TextureCache::Pool {
+public:
+    explicit Pool(int threads) : wanted_(threads) {}
+    ~Pool() {
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            stop_ = true;
+        }
+        work_.notify_all();
+        for (std::thread& t : workers_) t.join();
+    }
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+
+    int threads() const { return wanted_; }
+
+    void push(const std::shared_ptr<Job>& job) {
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            queue_.push_back(job);
+            // Threads start with the first job: an engine that never loads a picture makes none.
+            while (static_cast<int>(workers_.size()) < wanted_) workers_.emplace_back([this] { work(); });
+        }
+        work_.notify_one();
+    }
+
+    // Main thread without workers: runs the oldest queued job; false when there is none.
+    bool runOne() {
+        std::shared_ptr<Job> job = take(false);
+        if (!job) return false;
+        finishJob(*job);
+        return true;
+    }
+
+    // Until the job is no longer queued or running.
+    void waitFor(Job& job) {
+        if (job.claim()) {
+            finishJob(job);
+            return;
+        }
+        std::unique_lock<std::mutex> lock(mu_);
+        done_.wait(lock, [&] { return job.state.load() == Job::Done || job.state.load() == Job::Dropped; });
+    }
+
+private:
+    // The oldest job still queued (dropped ones are skipped), or null.
+    std::shared_ptr<Job> take(bool block) {
+        std::unique_lock<std::mutex> lock(mu_);
+        for (;;) {
+            while (!queue_.empty()) {
+                std::shared_ptr<Job> job = std::move(queue_.front());
+                queue_.pop_front();
+                if (job->claim()) return job;
+            }
+            if (!block || stop_) return nullptr;
+            work_.wait(lock);
+        }
+    }
+    void finishJob(Job& job) {
+        job.run();
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            job.state.store(Job::Done);
+        }
+        done_.notify_all();
+    }
+    void work() {
+        while (std::shared_ptr<Job> job = take(true)) finishJob(*job);
+    }
+
+    const int wanted_;
+    std::mutex mu_;
+    std::condition_variable work_, done_;
+    std::deque<std::shared_ptr<Job>> queue_;
+    std::vector<std::thread> workers_;
+    bool stop_ = false;
+};
+
+static int workerCount(int asked) {
+#if FW_DECODE_THREADS
+    if (asked != DecodeOptions::kAuto) return std::clamp(asked, 0, 16);
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 1, 4);
+#else
+    (void)asked;
+    return 0;
+#endif
+}
+
+// ---------------------------------------------------------------- the cache
+
+TextureCache::TextureCache(std::string assetDir, DecodeOptions options)
+    : dir_(std::move(assetDir)), options_(options) {
+    // SDL_image sets up its PNG decoder on first use; do that here, on one thread.
+    static std::once_flag init;
+    std::call_once(init, [] { IMG_Init(IMG_INIT_PNG); });
+    pool_ = std::make_unique<Pool>(workerCount(options_.threads));
+}
+
+TextureCache::~TextureCache() {
+    for (Pending& p : pending_) {
+        int expected = Job::Queued;
+        p.job->state.compare_exchange_strong(expected, Job::Dropped);
+    }
+    pool_.reset();  // joins the workers; a running job finishes into its own Job
+}
+
+int TextureCache::threads() const { return pool_->threads(); }
 
 std::string TextureCache::pathOf(const std::string& file) const {
     if (file.empty() || file[0] == '/') return file;
@@ -71,31 +244,128 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
     auto it = cache_.find(file);
     if (it != cache_.end()) return it->second;
 
-    // Decoded pixels are shared by every engine in the process (tests make many).
-    static std::mutex mu;
-    static std::map<std::string, std::shared_ptr<const Texture>> decoded;
-    std::string path = pathOf(file);
     auto tex = std::make_shared<Texture>();
-    {
-        std::lock_guard<std::mutex> lock(mu);
-        auto d = decoded.find(path);
-        if (d != decoded.end()) *tex = *d->second;
-    }
-    if (tex->width == 0) {
-        std::string error;
-        if (file.empty()) error = "empty file name";
-        if (!file.empty() && decodeImage(path, *tex, error)) {
-            std::lock_guard<std::mutex> lock(mu);
-            decoded[path] = std::make_shared<const Texture>(*tex);
-        } else {
-            fw::log("Texture: cannot load '%s': %s", file.c_str(), error.c_str());
-            fillPlaceholder(*tex);
-        }
-    }
     tex->name = file;
     tex->id = nextTextureId();
     cache_[file] = tex;
+    if (auto f = failed_.find(file); f != failed_.end()) {
+        fillPlaceholder(*tex, f->second.first, f->second.second);
+        return tex;
+    }
+
+    const std::string path = pathOf(file);
+    std::string error;
+    int w = 0, h = 0;
+    const int png = file.empty() ? (error = "empty file name", -1) : readPngSize(path, w, h, error);
+    if (png == 1) {
+        tex->width = w;
+        tex->height = h;
+        tex->pending = true;
+        auto job = std::make_shared<Job>(path);
+        pending_.push_back({tex, job});
+        pool_->push(job);
+        return tex;
+    }
+    // Not a PNG: SDL_image may still know the format. Rare enough to decode here.
+    if (png == 0 && decodeImage(path, *tex, error)) {
+        toUpload_.push_back(tex);
+        return tex;
+    }
+    fw::log("Texture: cannot load '%s': %s", file.c_str(), error.c_str());
+    fillPlaceholder(*tex);
+    failed_[file] = {tex->width, tex->height};
     return tex;
+}
+
+void TextureCache::collect(Texture& t, Job& job) {
+    if (job.ok && job.result.width == t.width && job.result.height == t.height) {
+        t.rgba = std::move(job.result.rgba);
+        t.pending = false;
+        toUpload_.push_back(t.weak_from_this());
+        return;
+    }
+    std::string error = job.ok ? "its size changed while it was read" : job.error;
+    fw::log("Texture: cannot load '%s': %s", t.name.c_str(), error.c_str());
+    // The layout already has the header's size: the checks cover that.
+    fillPlaceholder(t, t.width, t.height);
+    failed_[t.name] = {t.width, t.height};
+}
+
+// Collects pending_[index] if its job is done, and drops the entry then.
+void TextureCache::finish(std::size_t index) {
+    Pending& p = pending_[index];
+    if (p.job->state.load() != Job::Done) return;
+    if (auto tex = p.texture.lock()) collect(*tex, *p.job);
+    pending_[index] = std::move(pending_.back());
+    pending_.pop_back();
+}
+
+void TextureCache::pump() {
+    if (threads() == 0 && !pending_.empty()) {
+        using Clock = std::chrono::steady_clock;
+        // At least one picture a frame, so that a slow machine still gets there.
+        const auto end = Clock::now() + std::chrono::duration<double>(options_.sliceSeconds);
+        if (options_.sliceSeconds > 0) {
+            while (pool_->runOne() && Clock::now() < end) {
+            }
+        }
+    }
+    for (std::size_t i = pending_.size(); i-- > 0;) finish(i);
+}
+
+void TextureCache::wait(Texture& t) {
+    if (!t.pending) return;
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        if (pending_[i].texture.lock().get() != &t) continue;
+        pool_->waitFor(*pending_[i].job);
+        finish(i);
+        return;
+    }
+}
+
+void TextureCache::settle() {
+    // Oldest first: that is the order the workers take them in.
+    std::vector<std::shared_ptr<Job>> jobs;
+    for (Pending& p : pending_) jobs.push_back(p.job);
+    for (auto& job : jobs) pool_->waitFor(*job);
+    for (std::size_t i = pending_.size(); i-- > 0;) finish(i);
+}
+
+void TextureCache::trim() {
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->second.use_count() == 1) it = cache_.erase(it);
+        else ++it;
+    }
+    for (std::size_t i = pending_.size(); i-- > 0;) {
+        if (!pending_[i].texture.expired()) continue;
+        int expected = Job::Queued;
+        pending_[i].job->state.compare_exchange_strong(expected, Job::Dropped);
+        pending_[i] = std::move(pending_.back());
+        pending_.pop_back();
+    }
+    toUpload_.erase(std::remove_if(toUpload_.begin(), toUpload_.end(),
+                                   [](const std::weak_ptr<Texture>& w) { return w.expired(); }),
+                    toUpload_.end());
+}
+
+std::shared_ptr<Texture> TextureCache::nextToUpload() {
+    while (!toUpload_.empty()) {
+        std::shared_ptr<Texture> t = toUpload_.front().lock();
+        toUpload_.erase(toUpload_.begin());
+        if (t && !t->uploaded && !t->pending) return t;
+    }
+    return nullptr;
+}
+
+void TextureCache::markUploaded(const Texture& t) {
+    auto it = cache_.find(t.name);
+    if (it == cache_.end() || it->second.get() != &t) return;
+    Texture& own = *it->second;
+    own.uploaded = true;
+    if (options_.dropUploaded && !own.placeholder) {
+        own.rgba.clear();
+        own.rgba.shrink_to_fit();
+    }
 }
 
 }  // namespace fw

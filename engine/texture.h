@@ -1,38 +1,103 @@
-// Pictures: decoded RGBA pixels by file name, shared through one cache.
-// A picture that is missing or cannot be decoded is logged once and replaced by
-// a visible placeholder, so sprites, sizes and boxes keep working.
+// Pictures: RGBA pixels by file name, shared through one cache.
+//
+// A picture's size comes from its file's header at once; its pixels are decoded
+// off the main thread (worker threads, or slices of the main thread's frames
+// where there are none) and collected by pump() once a frame. A picture that is
+// missing or cannot be decoded is logged once and replaced by a visible
+// placeholder, so sprites, sizes and boxes keep working. Pictures nobody holds
+// any more are forgotten by trim(), which the director calls when a scene goes.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
 namespace fw {
 
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
 public:
     std::string name;                 // file name as the game asked for it
-    int width = 0, height = 0;
+    int width = 0, height = 0;        // known before the pixels are
     std::vector<std::uint8_t> rgba;   // width*height*4, straight alpha, rows top to bottom
     bool placeholder = false;
+    bool pending = false;             // pixels still being decoded
+    bool uploaded = false;            // handed to a renderer (pixels may be gone then)
     std::uint64_t id = 0;             // unique per texture, for renderer caches
+};
+
+struct DecodeOptions {
+    // Worker threads: kAuto picks from the machine, 0 decodes in slices of the
+    // main thread's frames (the only choice where threads are not built in).
+    int threads = kAuto;
+    // Main-thread decoding per pump() without threads: pictures are started until
+    // this much time has gone (0: none, pictures wait for wait() or settle()).
+    double sliceSeconds = 0.004;
+    // Drawing waits for a picture being decoded instead of showing the sprite's
+    // previous one (replays, so that every shot is the same).
+    bool waitToDraw = true;
+    // Pixels are freed once a renderer holds the picture (the window build).
+    bool dropUploaded = false;
+
+    static constexpr int kAuto = -1;
 };
 
 class TextureCache {
 public:
-    explicit TextureCache(std::string assetDir);
-    // Never null.
+    explicit TextureCache(std::string assetDir, DecodeOptions options = {});
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // Never null. Its pixels may still be decoding (`pending`).
     std::shared_ptr<Texture> get(const std::string& file);
     const std::string& assetDir() const { return dir_; }
     std::string pathOf(const std::string& file) const;
+    const DecodeOptions& options() const { return options_; }
+    // Worker threads actually running decodes (0: main-thread slices).
+    int threads() const;
+
+    // Main thread, once a frame: takes in finished decodes; without threads,
+    // decodes for up to `sliceSeconds` first.
+    void pump();
+    // Until this picture's pixels are there (decoding it here if nobody has started).
+    void wait(Texture& t);
+    // Until every picture asked for so far is decoded.
+    void settle();
+    // Forgets pictures nobody else holds; their pending decodes are dropped.
+    void trim();
+    // Decoded pictures not handed to a renderer yet, oldest first; null when none.
+    std::shared_ptr<Texture> nextToUpload();
+    // A renderer holds this picture now (a picture of this cache; others are left alone).
+    void markUploaded(const Texture& t);
+
+    std::size_t size() const { return cache_.size(); }
+    std::size_t pendingCount() const { return pending_.size(); }
 
     static constexpr int kPlaceholderSize = 64;
+    static constexpr int kMaxSide = 4096;  // larger pictures are refused
+
+    struct Job;
+    class Pool;
 
 private:
+    void collect(Texture& t, Job& job);
+    void finish(std::size_t index);
+
     std::string dir_;
+    DecodeOptions options_;
     std::map<std::string, std::shared_ptr<Texture>> cache_;
+    // Logged once; later requests get a placeholder of the same size quietly.
+    std::map<std::string, std::pair<int, int>> failed_;
+    struct Pending {
+        std::weak_ptr<Texture> texture;
+        std::shared_ptr<Job> job;
+    };
+    std::vector<Pending> pending_;
+    std::vector<std::weak_ptr<Texture>> toUpload_;
+    std::unique_ptr<Pool> pool_;
 };
 
 // Decodes a PNG (or other SDL_image format) file; false with `error` set on failure.

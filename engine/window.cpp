@@ -26,6 +26,8 @@ namespace fw {
 namespace {
 
 constexpr int kMaxStepsPerLoop = 5;
+// Main-thread time a frame may spend uploading pictures before they are drawn.
+constexpr double kUploadSeconds = 0.002;
 constexpr const char* kShotFile = "frostwick-shot.png";
 
 class WindowLoop {
@@ -184,6 +186,7 @@ public:
             }
             // Too far behind (a stall, a debugger): drop the backlog instead of racing to catch up.
             if (owed >= Engine::kFrame) owed = 0;
+            renderer.uploadAhead(engine_.textures(), kUploadSeconds);
 
             if (steps == 0 && !dirty_ && !wantShot_) {
                 const double wait = Engine::kFrame - owed;
@@ -260,6 +263,7 @@ public:
         }
         // A hidden tab gets no frames: drop the backlog, as run() does after a stall.
         if (webOwed_ >= Engine::kFrame) webOwed_ = 0;
+        renderer.uploadAhead(engine_.textures(), kUploadSeconds);
 
         engine_.director().buildDrawList(webList_);
         renderer.render(webList_);

@@ -1,0 +1,292 @@
+// Pictures decoded ahead of drawing: on worker threads and in main-thread
+// slices alike, bad files, leaving a scene mid-decode, the window's drawing
+// while a picture decodes, and memory that follows the scene.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/render.h"
+#include "engine/texture.h"
+
+#if defined(__SANITIZE_THREAD__)
+// SDL guards its pixel-format cache (taken and released by every decode) with
+// its own spin lock, which ThreadSanitizer cannot see in a library it did not
+// instrument.
+extern "C" const char* __tsan_default_suppressions() { return "race:libSDL2-2.0.so\n"; }
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A w x h PNG of one colour (0xRRGGBBAA).
+void writePng(const fs::path& path, int w, int h, Uint32 rgba) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA8888);
+    SDL_FillRect(s, nullptr, rgba);
+    IMG_SavePNG(s, path.string().c_str());
+    SDL_FreeSurface(s);
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Mode {
+    const char* name;
+    int threads;  // 0: main-thread slices
+};
+
+void PrintTo(const Mode& m, std::ostream* os) { *os << m.name; }
+
+class TextureTest : public ::testing::TestWithParam<Mode> {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("fwtex-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+        fs::create_directories(dir_);
+        writePng(dir_ / "red.png", 30, 20, 0xff0000ff);
+        writePng(dir_ / "green.png", 12, 34, 0x00ff00ff);
+        writePng(dir_ / "blue.png", 660, 992, 0x0000ffff);
+    }
+    void TearDown() override {
+        engine_.reset();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    fw::Engine& start(fw::DecodeOptions decode) {
+        decode.threads = GetParam().threads;
+        fw::EngineConfig cfg;
+        cfg.assetDir = dir_.string();
+        cfg.decode = decode;
+        engine_ = std::make_unique<fw::Engine>(cfg);
+        engine_->director().setOpenGLView(std::make_unique<fw::View>("test", fw::Size(768, 1024)));
+        return *engine_;
+    }
+    fw::TextureCache& cache() { return engine_->textures(); }
+    int logged(const std::string& needle) const {
+        int n = 0;
+        for (const auto& l : engine_->logger().lines()) n += l.text.find(needle) != std::string::npos;
+        return n;
+    }
+
+    static inline int counter_ = 0;
+    fs::path dir_;
+    std::unique_ptr<fw::Engine> engine_;
+};
+
+TEST_P(TextureTest, SizeAtOnceAndTheSamePixelsOnceDecoded) {
+    start({});
+    EXPECT_EQ(cache().threads(), GetParam().threads);
+    std::vector<std::shared_ptr<fw::Texture>> got;
+    for (const char* f : {"red.png", "green.png", "blue.png"}) got.push_back(cache().get(f));
+    EXPECT_EQ(got[1]->width, 12);
+    EXPECT_EQ(got[1]->height, 34);
+    EXPECT_EQ(got[2]->width, 660);
+    EXPECT_EQ(cache().get("green.png"), got[1]);  // one copy per name
+
+    cache().settle();
+    for (auto& t : got) {
+        ASSERT_FALSE(t->pending) << t->name;
+        fw::Texture direct;
+        std::string error;
+        ASSERT_TRUE(fw::decodeImage(cache().pathOf(t->name), direct, error));
+        EXPECT_EQ(t->rgba, direct.rgba) << t->name;
+        EXPECT_FALSE(t->placeholder);
+    }
+    EXPECT_EQ(cache().pendingCount(), 0u);
+    EXPECT_EQ(logged("cannot load"), 0);
+}
+
+// Every kind of bad file gives the placeholder and one log line naming it; a
+// broken one with a good header keeps the header's size for the layout.
+TEST_P(TextureTest, BadFilesGiveThePlaceholderAndOneLogLine) {
+    const std::string png = readBytes(dir_ / "blue.png");
+    std::string huge = png.substr(0, 24);
+    huge[16] = huge[20] = '\x7f';  // about two billion pixels a side
+    writeBytes(dir_ / "cut.png", png.substr(0, 60));
+    writeBytes(dir_ / "text.png", "not a picture at all");
+    writeBytes(dir_ / "huge.png", huge);
+    writeBytes(dir_ / "head.png", png.substr(0, 10));
+    struct Case {
+        const char* file;
+        int w, h;
+        bool atOnce;  // known bad before any decoding
+    };
+    const Case cases[] = {
+        {"missing.png", 64, 64, true}, {"text.png", 64, 64, true}, {"huge.png", 64, 64, true},
+        {"head.png", 64, 64, true},    {"", 64, 64, true},         {"cut.png", 660, 992, false},
+    };
+    start({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string line = std::string("Texture: cannot load '") + c.file + "'";
+        auto t = cache().get(c.file);
+        EXPECT_EQ(t->width, c.w);
+        EXPECT_EQ(t->height, c.h);
+        EXPECT_EQ(logged(line), c.atOnce ? 1 : 0);
+        EXPECT_EQ(t->pending, !c.atOnce);
+        cache().settle();
+        EXPECT_TRUE(t->placeholder);
+        EXPECT_FALSE(t->pending);
+        EXPECT_EQ(t->rgba.size(), static_cast<std::size_t>(c.w) * c.h * 4);
+        EXPECT_EQ(logged(line), 1);
+        // Forgotten and asked for again: the same placeholder, no second line.
+        t.reset();
+        cache().trim();
+        t = cache().get(c.file);
+        cache().settle();
+        EXPECT_TRUE(t->placeholder);
+        EXPECT_EQ(t->width, c.w);
+        EXPECT_EQ(logged(line), 1);
+    }
+}
+
+// Scenes replaced, and the engine destroyed, while their pictures decode.
+TEST_P(TextureTest, LeavingWhileDecodingNeitherCrashesNorKeepsThePictures) {
+    for (int i = 0; i < 24; ++i) writePng(dir_ / ("big" + std::to_string(i) + ".png"), 500, 700, 0x808080ff);
+    fw::Engine& e = start({});
+    std::weak_ptr<fw::Texture> first;
+    for (int round = 0; round < 3; ++round) {
+        auto scene = fw::Scene::create();
+        for (int i = 0; i < 24; ++i) scene->addChild(fw::Sprite::create("big" + std::to_string(i) + ".png"));
+        auto sprite = static_cast<fw::Sprite*>(scene->getChildren()[0].get());
+        if (round == 0) first = e.textures().get(sprite->getFile());
+        e.director().replaceScene(scene);
+        e.textures().trim();  // nothing is dropped while the scene holds its pictures
+        EXPECT_EQ(e.textures().size(), 24u);
+    }
+    // Scenes that never drew still hold their pictures until they go.
+    EXPECT_FALSE(first.expired());
+    e.director().replaceScene(fw::Scene::create());
+    e.step(fw::Engine::kFrame);
+    e.step(fw::Engine::kFrame);
+    EXPECT_TRUE(first.expired());
+    EXPECT_EQ(e.textures().size(), 0u);
+    EXPECT_EQ(e.textures().pendingCount(), 0u);
+
+    // The engine goes with decodes still queued.
+    auto scene = fw::Scene::create();
+    for (int i = 0; i < 24; ++i) scene->addChild(fw::Sprite::create("big" + std::to_string(i) + ".png"));
+    e.director().replaceScene(scene);
+    scene.reset();
+    engine_.reset();
+}
+
+// The window build: a sprite that changes picture shows the previous one until
+// the new one is decoded; one with nothing to show yet waits for its picture.
+TEST_P(TextureTest, WindowDrawingShowsThePreviousPictureWhileTheNewOneDecodes) {
+    fw::DecodeOptions window;
+    window.waitToDraw = false;
+    window.sliceSeconds = 0;  // nothing decodes unless drawing needs it
+    fw::Engine& e = start(window);
+    auto scene = fw::Scene::create();
+    fw::Sprite* s = scene->add(fw::Sprite::create("red.png"));
+    e.director().runWithScene(scene);
+    fw::DrawList list;
+    e.director().buildDrawList(list);
+    ASSERT_EQ(list.quads.size(), 1u);
+    EXPECT_EQ(list.quads[0].texture->name, "red.png");
+    EXPECT_FALSE(list.quads[0].texture->pending);
+
+    s->setTexture("green.png");
+    EXPECT_EQ(s->getContentSize().width, 12);
+    if (GetParam().threads == 0) {
+        e.director().buildDrawList(list);
+        EXPECT_EQ(list.quads[0].texture->name, "red.png");
+    }
+    e.textures().settle();
+    e.director().buildDrawList(list);
+    EXPECT_EQ(list.quads[0].texture->name, "green.png");
+}
+
+// Without threads pump() decodes in slices: with the smallest slice, one picture a frame.
+TEST_P(TextureTest, SlicesDecodeAPictureAFrame) {
+    if (GetParam().threads != 0) GTEST_SKIP() << "slices are the no-thread path";
+    fw::DecodeOptions window;
+    window.waitToDraw = false;
+    window.sliceSeconds = 1e-9;
+    fw::Engine& e = start(window);
+    auto a = e.textures().get("red.png"), b = e.textures().get("green.png"), c = e.textures().get("blue.png");
+    EXPECT_EQ(e.textures().pendingCount(), 3u);
+    e.textures().pump();
+    EXPECT_EQ(e.textures().pendingCount(), 2u);
+    EXPECT_FALSE(a->pending);
+    e.step(fw::Engine::kFrame);
+    e.step(fw::Engine::kFrame);
+    EXPECT_EQ(e.textures().pendingCount(), 0u);
+    EXPECT_EQ(c->rgba.size(), 660u * 992u * 4u);
+}
+
+// Uploads ahead of drawing, pixels freed once uploaded (window build), and GPU
+// copies released with their scene.
+TEST_P(TextureTest, MemoryFollowsTheScene) {
+    fw::DecodeOptions window;
+    window.waitToDraw = false;
+    window.dropUploaded = true;
+    fw::Engine& e = start(window);
+    auto renderer = fw::makeSoftwareRenderer(768, 1024);
+    ASSERT_TRUE(renderer);
+
+    auto first = fw::Scene::create();
+    first->add(fw::Sprite::create("red.png"))->setPosition(384, 512);
+    first->add(fw::Sprite::create("green.png"));
+    e.director().runWithScene(first);
+    e.textures().settle();
+    renderer->uploadAhead(e.textures(), 1.0);
+    EXPECT_EQ(renderer->textureCount(), 2u);
+    EXPECT_EQ(e.textures().nextToUpload(), nullptr);
+    std::weak_ptr<fw::Texture> red = e.textures().get("red.png");
+    EXPECT_TRUE(red.lock()->uploaded);
+    EXPECT_TRUE(red.lock()->rgba.empty());
+
+    // Drawn from the renderer's copy.
+    fw::DrawList list;
+    e.director().buildDrawList(list);
+    renderer->render(list);
+    const std::string shot = (dir_ / "shot.png").string();
+    ASSERT_TRUE(renderer->savePng(shot));
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    ASSERT_TRUE(loaded);
+    SDL_Surface* img = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_TRUE(img);
+    const auto* px = static_cast<const std::uint8_t*>(img->pixels) + 512 * img->pitch + 384 * 4;
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[1], 0);
+    SDL_FreeSurface(img);
+
+    auto second = fw::Scene::create();
+    second->add(fw::Sprite::create("green.png"));
+    second->add(fw::Sprite::create("blue.png"));
+    first.reset();
+    e.director().replaceScene(second);
+    for (int i = 0; i < 30; ++i) {
+        e.step(fw::Engine::kFrame);
+        e.director().buildDrawList(list);
+        renderer->render(list);
+    }
+    EXPECT_TRUE(red.expired());
+    EXPECT_EQ(e.textures().size(), 2u);
+    EXPECT_EQ(renderer->textureCount(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoding, TextureTest,
+                         ::testing::Values(Mode{"Workers", 3}, Mode{"Slices", 0}),
+                         [](const ::testing::TestParamInfo<Mode>& i) { return std::string(i.param.name); });
+
+}  // namespace
