@@ -35,11 +35,14 @@ void Engine::step(double dt) {
     ++frame_;
     if (!director_.isAnimating()) return;
     director_.tick(dt);
-    // Pictures follow the scenes: once a replaced scene is gone (the tick above
-    // frees it), forget the pictures only it used.
+    // Pictures follow the scenes: once a replaced scene is gone, forget the pictures
+    // only it used. The director frees a scene one tick after it lets go of it.
     if (!director_.isInTransition() && director_.getRunningScene() != trimmedFor_) {
-        trimmedFor_ = director_.getRunningScene();
-        textures_.trim();
+        if (trimArmed_) {
+            trimmedFor_ = director_.getRunningScene();
+            textures_.trim();
+        }
+        trimArmed_ = !trimArmed_;
     }
     scheduler_.tick(dt);
     // Replays take in every picture asked for this frame, so that they run the same every time.

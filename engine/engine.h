@@ -68,6 +68,7 @@ private:
     std::uint64_t frame_ = 0;
     std::uint64_t serial_ = 0;
     const Scene* trimmedFor_ = nullptr;
+    bool trimArmed_ = false;
     Log log_;
     Random random_;
     TextureCache textures_;

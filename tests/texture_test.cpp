@@ -274,8 +274,14 @@ TEST_P(TextureTest, MemoryFollowsTheScene) {
     second->add(fw::Sprite::create("green.png"));
     second->add(fw::Sprite::create("blue.png"));
     first.reset();
-    e.director().replaceScene(second);
+    e.director().replaceSceneFade(second, 1.0f);
     for (int i = 0; i < 30; ++i) {
+        e.step(fw::Engine::kFrame);
+        e.director().buildDrawList(list);
+        renderer->render(list);
+    }
+    EXPECT_FALSE(red.expired());  // the scene being left still shows it
+    for (int i = 0; i < 60; ++i) {
         e.step(fw::Engine::kFrame);
         e.director().buildDrawList(list);
         renderer->render(list);
