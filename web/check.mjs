@@ -32,6 +32,9 @@ const VIEWPORTS = [
 ];
 const only = process.argv.includes('--only') ? process.argv[process.argv.indexOf('--only') + 1] : null;
 
+const CHROMIUM_ARGS = ['--disable-gpu', '--enable-unsafe-swiftshader', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'];
+
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The blocks of the whole-play replay, by scene name: the same moves the headless tests play.
@@ -194,8 +197,7 @@ async function runViewport(browserPath, vp, blocks) {
   const server = await serve(site, 0);
   const origin = new URL(server.url).origin;
   const profile = mkdtempSync(join(tmpdir(), 'frostwick-chromium-'));
-  const args = ['--disable-gpu', '--enable-unsafe-swiftshader', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'];
+  const args = CHROMIUM_ARGS;
   let context = null;
   try {
     context = await chromium.launchPersistentContext(profile, {
@@ -305,7 +307,11 @@ async function runViewport(browserPath, vp, blocks) {
     check(elsewhere.length === 0, `requests to other places: ${elsewhere.join(' ')}`);
     await sleep(500);
     log(`page weight ${(bytes / 1024).toFixed(0)} KiB`);
-    check(bytes > 100000 && bytes <= MAX_PAGE_BYTES, `the page weighs ${bytes} bytes (at most ${MAX_PAGE_BYTES})`);
+    // Counted, and the play goes on: the checks below still tell.
+    if (!(bytes > 100000 && bytes <= MAX_PAGE_BYTES)) {
+      problems.push(`the page weighs ${bytes} bytes (at most ${MAX_PAGE_BYTES})`);
+      log(`FAILED: ${problems.at(-1)}`);
+    }
 
     // Offline: the server gone, the page reloaded, the game plays into the mode selection.
     await until(page, 'the offline copy', async () => {
@@ -338,6 +344,47 @@ async function runViewport(browserPath, vp, blocks) {
   return problems;
 }
 
+// A broken download or a browser without WebGL: a message and a way to retry, and the
+// game not left half-running.
+const FAULTS = [
+  { name: 'data-missing', fault: (p) => (p === '/index.data' ? 'missing' : null) },
+  { name: 'wasm-corrupt', fault: (p) => (p === '/index.wasm' ? 'corrupt' : null) },
+  { name: 'data-cut', fault: (p) => (p === '/index.data' ? 'cut' : null) },
+  { name: 'no-webgl', fault: () => null, noWebGL: true },
+];
+
+async function runFault(browserPath, f) {
+  const server = await serve(site, 0, f.fault);
+  const profile = mkdtempSync(join(tmpdir(), 'frostwick-chromium-'));
+  let context = null;
+  try {
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: browserPath, headless: true, args: CHROMIUM_ARGS, viewport: { width: 390, height: 844 },
+    });
+    if (f.noWebGL) await context.addInitScript(() => { HTMLCanvasElement.prototype.getContext = () => null; });
+    const page = context.pages()[0] ?? await context.newPage();
+    await page.goto(server.url);
+    const seen = await until(page, 'the failure message', () => {
+      const p = window.frostwick;
+      const retry = document.getElementById('retry');
+      return p && p.state === 'failed' && retry.offsetWidth > 0 && {
+        message: document.getElementById('message').textContent, running: !!(window.Module && window.Module.calledRun),
+      };
+    }, null, 30000);
+    await page.screenshot({ path: join(out, `fault-${f.name}.png`) });
+    console.log(`[fault ${f.name}] "${seen.message}"`);
+    check(!seen.running, 'the game runs behind the failure message');
+    return [];
+  } catch (e) {
+    console.log(`[fault ${f.name}] FAILED: ${e.message ?? e}`);
+    return [e.message ?? String(e)];
+  } finally {
+    if (context) await context.close().catch(() => {});
+    await server.close().catch(() => {});
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 async function main() {
   if (!existsSync(join(site, 'index.html'))) {
     console.error('check: no build/web/index.html; run bash scripts/web.sh first');
@@ -354,6 +401,7 @@ async function main() {
     const problems = await runViewport(browserPath, vp, blocks);
     failed += problems.length;
   }
+  if (!only || only === 'faults') for (const f of FAULTS) failed += (await runFault(browserPath, f)).length;
   console.log(failed ? `check: ${failed} viewport(s) failed; see ${out}` : `check: all passed; screenshots in ${out}`);
   return failed ? 1 : 0;
 }

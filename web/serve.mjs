@@ -2,7 +2,7 @@
 // gzip where it helps, and revalidation so a new build is seen at once.
 //   node web/serve.mjs DIR [PORT]      (PORT 0 picks a free one)
 import { createServer } from 'node:http';
-import { createReadStream, statSync } from 'node:fs';
+import { createReadStream, readFileSync, statSync } from 'node:fs';
 import { extname, join, normalize, sep } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { createGzip } from 'node:zlib';
@@ -14,8 +14,10 @@ const TYPES = {
 };
 const COMPRESS = new Set(['.html', '.js', '.wasm', '.data', '.json', '.webmanifest']);
 
-// Serves DIR on 127.0.0.1:PORT; resolves to { url, close(), server }.
-export function serve(dir, port = 0) {
+// Serves DIR on 127.0.0.1:PORT; resolves to { url, close(), server }. For tests, fault(path)
+// may return 'missing' (404), 'corrupt' (bytes changed, same size) or 'cut' (the connection
+// dropped half-way) to break one file.
+export function serve(dir, port = 0, fault = () => null) {
   const root = normalize(dir + sep);
   const server = createServer((req, res) => {
     let path;
@@ -37,6 +39,19 @@ export function serve(dir, port = 0) {
       return;
     }
     const ext = extname(file);
+    const broken = fault(path);
+    if (broken === 'missing') {
+      res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+      return;
+    }
+    if (broken === 'corrupt' || broken === 'cut') {
+      const bytes = readFileSync(file);
+      if (broken === 'corrupt') for (let i = 0; i < bytes.length; i += 4096) bytes[i] ^= 0x5a;
+      res.writeHead(200, { 'Content-Type': TYPES[ext] ?? 'application/octet-stream', 'Content-Length': bytes.length });
+      if (broken === 'cut') res.write(bytes.subarray(0, bytes.length >> 1), () => res.destroy());
+      else res.end(bytes);
+      return;
+    }
     const etag = `"${st.size.toString(16)}-${Math.floor(st.mtimeMs).toString(16)}"`;
     const headers = { 'Content-Type': TYPES[ext] ?? 'application/octet-stream', 'Cache-Control': 'no-cache', ETag: etag };
     if (req.headers['if-none-match'] === etag) {
