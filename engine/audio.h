@@ -25,6 +25,7 @@ public:
     }
     virtual void stopEffect(int handle) { (void)handle; }
     virtual void stopAllEffects() {}
+    // For effects started from now on: one that plays keeps the volume it started with.
     virtual void setEffectVolume(float v) { (void)v; }
 };
 
@@ -55,6 +56,7 @@ public:
                         float pan = 0.0f, float gain = 1.0f);
     void stopEffect(unsigned id);
     void stopAllEffects();
+    // The volume of effects started from now on.
     void setEffectsVolume(float v);
     float getEffectsVolume() const { return effectVolume_; }
 

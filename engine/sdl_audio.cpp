@@ -20,7 +20,7 @@ int toMixVolume(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * M
 
 class MixerAudio : public AudioBackend {
 public:
-    MixerAudio() : gain_(kChannels, 1.0f), serial_(kChannels, 0) {}
+    MixerAudio() : serial_(kChannels, 0) {}
     ~MixerAudio() override {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
@@ -64,7 +64,6 @@ public:
         if (!chunk) return -1;
         const int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
         if (ch < 0 || ch >= kChannels) return -1;
-        gain_[ch] = gain;
         Mix_Volume(ch, toMixVolume(effectVolume_ * gain));
         pan = std::clamp(pan, -1.0f, 1.0f);
         const auto left = static_cast<Uint8>(pan <= 0 ? 255 : 255 * (1 - pan) + 0.5f);
@@ -84,10 +83,8 @@ public:
 
     void stopAllEffects() override { Mix_HaltChannel(-1); }
 
-    void setEffectVolume(float v) override {
-        effectVolume_ = v;
-        for (int ch = 0; ch < kChannels; ++ch) Mix_Volume(ch, toMixVolume(effectVolume_ * gain_[ch]));
-    }
+    // Effects that play keep the volume they started with; the new one is for the next.
+    void setEffectVolume(float v) override { effectVolume_ = v; }
 
 private:
     Mix_Chunk* chunkFor(const std::string& path) {
@@ -103,7 +100,6 @@ private:
     float musicVolume_ = 1.0f;
     float effectVolume_ = 1.0f;
     std::map<std::string, Mix_Chunk*> chunks_;
-    std::vector<float> gain_;
     std::vector<int> serial_;
 };
 

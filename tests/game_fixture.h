@@ -73,9 +73,9 @@ public:  // the case tables of the tests call the helpers
 // The game as launched by the platform: an engine and the app delegate.
 class LaunchTest : public GameTest {
 public:
-    // The engine and a delegate that has not launched yet.
-    void Boot(fw::Size screen) {
-        Make_Engine(screen);
+    // The engine and a delegate that has not launched yet; `audio` as for Make_Engine.
+    void Boot(fw::Size screen, std::unique_ptr<fw::AudioBackend> audio = nullptr) {
+        Make_Engine(screen, std::move(audio));
         app_ = std::make_unique<frostwick::AppDelegate>();
     }
     void TearDown() override {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/particles.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/ads.h"
@@ -25,9 +26,9 @@ using namespace frostwick;
 class GameMenus : public fwtest::LaunchTest {
 protected:
     // Launches and waits for the menu (built 2 s after launch).
-    void Launch_To_Menu(fw::Size screen = {768, 1024}) {
+    void Launch_To_Menu(fw::Size screen = {768, 1024}, std::unique_ptr<fw::AudioBackend> audio = nullptr) {
         ::unsetenv("FROSTWICK_STORE_URL");
-        Boot(screen);
+        Boot(screen, std::move(audio));
         ASSERT_TRUE(app_->applicationDidFinishLaunching());
         engine_->advance(2.0);
         ASSERT_EQ(Scene_Name(), "Main_Screen");
@@ -165,6 +166,36 @@ TEST_F(GameMenus, SoundButtonTogglesBothVolumesAndIgnoresTapsDuringItsPulse) {
     EXPECT_FLOAT_EQ(engine_->audio().getBackgroundMusicVolume(), 0.2f);
     EXPECT_FLOAT_EQ(engine_->audio().getEffectsVolume(), 1.0f);
     EXPECT_EQ(Sounds_From(mark).size(), 2u);
+}
+
+// What reaches the backend, in order.
+class Order_Audio : public fw::AudioBackend {
+public:
+    explicit Order_Audio(std::vector<std::string>* out) : out_(out) {}
+    int playEffect(const std::string& path, bool, float, float, float) override {
+        out_->push_back("play " + path.substr(path.find_last_of('/') + 1));
+        return 1;
+    }
+    void setEffectVolume(float v) override { out_->push_back(fw::format("effects %.0f", v)); }
+    void setMusicVolume(float v) override { out_->push_back(fw::format("music %.1f", v)); }
+
+private:
+    std::vector<std::string>* out_;
+};
+
+// The sound button's tap is heard at the volume in force before the switch:
+// switching off, it still sounds; switching on, it does not.
+TEST_F(GameMenus, SoundButtonTapPlaysBeforeTheVolumesChange) {
+    std::vector<std::string> heard;
+    Launch_To_Menu({768, 1024}, std::make_unique<Order_Audio>(&heard));
+    engine_->advance(1.5);
+    heard.clear();
+    Tap(kSound);
+    EXPECT_EQ(heard, (std::vector<std::string>{"play tap button.mp3", "music 0.0", "effects 0"}));
+    engine_->advance(0.3);
+    heard.clear();
+    Tap(kSound);
+    EXPECT_EQ(heard, (std::vector<std::string>{"play tap button.mp3", "music 0.2", "effects 1"}));
 }
 
 TEST_F(GameMenus, SoundSettingSurvivesARebuildOfTheMenu) {
