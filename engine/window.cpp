@@ -274,7 +274,7 @@ public:
         renderer.present();
         if (!shown_) {
             shown_ = true;
-            EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+            emscripten_run_script("if (Module.onFirstFrame) Module.onFirstFrame();");
         }
         return !engine_.director().hasEnded();
     }
