@@ -243,6 +243,24 @@ async function runViewport(browserPath, vp, blocks) {
       `the canvas backing store ${shape.bw}x${shape.bh} does not follow the pixel ratio ${shape.dpr}`);
     check(!/rgb\(0, 0, 0\)/.test(shape.bg), 'the page around the game is black');
 
+    // Installable: the manifest, and its icons at their sizes.
+    const app = await inPage(page, async () => {
+      const link = document.querySelector('link[rel=manifest]');
+      const m = await (await fetch(link.href)).json();
+      const icons = [];
+      for (const i of m.icons) {
+        const img = new Image();
+        img.src = new URL(i.src, link.href).href;
+        await img.decode().catch(() => {});
+        icons.push({ sizes: i.sizes, got: `${img.naturalWidth}x${img.naturalHeight}`, purpose: i.purpose ?? 'any' });
+      }
+      return { name: m.name, display: m.display, orientation: m.orientation, start: m.start_url, icons };
+    });
+    log(`manifest: ${app.name}, ${app.display}, ${app.orientation}, icons ${app.icons.map((i) => `${i.got} ${i.purpose}`).join(', ')}`);
+    check(app.name === 'Frostwick' && app.display === 'fullscreen' && app.orientation === 'portrait', 'the manifest is wrong');
+    check(app.icons.some((i) => i.got === '512x512' && i.purpose === 'maskable') && app.icons.every((i) => i.got === i.sizes),
+      'the manifest\'s icons are missing or of the wrong size');
+
     // Sound waits for the first touch.
     const before = await inPage(page, () => window.frostwick.audioState());
     log(`audio before the first touch: ${before}`);
