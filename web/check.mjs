@@ -371,6 +371,41 @@ const FAULTS = [
   { name: 'no-webgl', fault: () => null, noWebGL: true },
 ];
 
+// A browser that gives the page no sound: the game plays on silently and says so once.
+async function runSilent(browserPath) {
+  const server = await serve(site, 0);
+  const profile = mkdtempSync(join(tmpdir(), 'frostwick-chromium-'));
+  let context = null;
+  try {
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: browserPath, headless: true, args: CHROMIUM_ARGS, viewport: { width: 390, height: 844 },
+    });
+    await context.addInitScript(() => { delete window.AudioContext; delete window.webkitAudioContext; });
+    const page = context.pages()[0] ?? await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(server.url);
+    await sceneIs(page, 'Main_Screen', 30000);
+    await page.mouse.click(195, 300);
+    const note = await until(page, 'the no-sound note', () => {
+      const t = document.getElementById('toast');
+      return t.offsetWidth > 0 && t.textContent;
+    }, null, 10000);
+    const state = await inPage(page, () => window.frostwick.state);
+    console.log(`[fault no-audio] "${note}", the game ${state}`);
+    check(state === 'running' && errors.length === 0, `without sound the game is ${state}: ${errors.join(' | ')}`);
+    await page.screenshot({ path: join(out, 'fault-no-audio.png') });
+    return [];
+  } catch (e) {
+    console.log(`[fault no-audio] FAILED: ${e.message ?? e}`);
+    return [e.message ?? String(e)];
+  } finally {
+    if (context) await context.close().catch(() => {});
+    await server.close().catch(() => {});
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 async function runFault(browserPath, f) {
   const server = await serve(site, 0, f.fault);
   const profile = mkdtempSync(join(tmpdir(), 'frostwick-chromium-'));
@@ -419,8 +454,11 @@ async function main() {
     const problems = await runViewport(browserPath, vp, blocks);
     failed += problems.length;
   }
-  if (!only || only === 'faults') for (const f of FAULTS) failed += (await runFault(browserPath, f)).length;
-  console.log(failed ? `check: ${failed} viewport(s) failed; see ${out}` : `check: all passed; screenshots in ${out}`);
+  if (!only || only === 'faults') {
+    for (const f of FAULTS) failed += (await runFault(browserPath, f)).length;
+    failed += (await runSilent(browserPath)).length;
+  }
+  console.log(failed ? `check: ${failed} problem(s); see ${out}` : `check: all passed; screenshots in ${out}`);
   return failed ? 1 : 0;
 }
 
