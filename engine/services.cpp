@@ -8,7 +8,6 @@ namespace fw {
 void Services::record(const std::string& op, const std::string& arg) {
     double t = Engine::exists() ? Engine::get().time() : 0.0;
     calls_.push_back({t, op, arg});
-    fw::log("Services: %s %s", op.c_str(), arg.c_str());
 }
 
 }  // namespace fw

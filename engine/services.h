@@ -1,5 +1,6 @@
 // Platform services the game calls: open a web address, ads and the rating prompt.
-// Our desktop and headless builds carry no ad network: calls are recorded and logged.
+// Our desktop and headless builds carry no ad network: calls are recorded (the
+// replay dump shows them), not logged: the log holds the game's own lines.
 #pragma once
 
 #include <string>

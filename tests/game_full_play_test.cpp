@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -159,6 +160,10 @@ TEST_F(FullPlay, AChildPlaysFromLaunchToTheDecoratedCakeAndBack) {
     };
     EXPECT_TRUE(logged("Bowl_Fill_View", "Vec2(POSX*187,POSY*560)"));
     EXPECT_TRUE(logged("Cake_Arrage", "Vec2(POSX*374,POSY*724)"));
+    // The log holds the game's own debug lines and nothing else.
+    const std::regex own(R"(Vec2\(POSX\*-?\d+,POSY\*-?\d+\)|Sound_Play\.{4}|Appriciation\.{4})"
+                         R"(|Tovin\(tempScreenSize Height [\d.]+\)|Hii Iphon (5|5s|4|6)\.{3}|scale Here Change\.{3})");
+    for (const auto& l : end["log"]) EXPECT_TRUE(std::regex_match(l["text"].get<std::string>(), own)) << l["text"];
 
     // The decorated cake carries the six chosen items.
     EXPECT_EQ(before_back["scene"], "Decoration_View");

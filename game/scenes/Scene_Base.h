@@ -158,9 +158,11 @@ protected:
         Touch_Point = convertToNodeSpace(fw::director().convertToGL(t->getLocationInView()));
     }
 
-    // A stage's guidance overlay: stored in its `hnd_` slot, added at z 100.
-    Hand_Indication* Add_Guidance(Hand_Indication*& slot) {
+    // A stage's guidance overlay: stored in its `hnd_` slot, added at z 100 and
+    // named after the slot (as dumps show it).
+    Hand_Indication* Add_Guidance(Hand_Indication*& slot, const char* name) {
         slot = add(Hand_Indication::create(), 100);
+        if (slot) slot->setName(name);
         return slot;
     }
 

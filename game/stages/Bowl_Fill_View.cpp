@@ -20,7 +20,7 @@ bool Bowl_Fill_View::init() {
     if (!fw::Layer::init()) return false;
     const float X = POSX(), Y = POSY();
 
-    Add_Guidance(hnd_BFV)->setName("hnd_BFV");
+    Add_Guidance(hnd_BFV, "hnd_BFV");
 
     BG_Sprite = Add_Picture(this, "BFV_BG.png", "BG_Sprite");
     Fill_Background(BG_Sprite);

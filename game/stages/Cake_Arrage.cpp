@@ -26,7 +26,7 @@ bool Cake_Arrage::init() {
     if (!fw::Layer::init()) return false;
     Mold_Index = 0;
     Layer_Index = 0;
-    Add_Guidance(hnd_CA);
+    Add_Guidance(hnd_CA, "hnd_CA");
 
     fw::Size win = fw::director().getWinSize();
     BG_Sprite = Add_Picture(this, "PA_BG.png", "BG_Sprite");

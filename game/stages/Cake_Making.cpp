@@ -26,7 +26,7 @@ bool Cake_Making::init() {
     fw::Size win = fw::director().getWinSize();
 
     Scoop_Count = 0;
-    Add_Guidance(hnd_CMP1);
+    Add_Guidance(hnd_CMP1, "hnd_CMP1");
 
     BG_Sprite = Add_Picture(this, "Process_1BG.png", "BG_Sprite");
     BG_Sprite->setPosition(win.width / 2, win.height / 2);

@@ -46,8 +46,8 @@ bool Decoration_View::init() {
     Selected_Main = 0;
 
     // Two overlays: the first gives the reward bursts, the second is never driven.
-    Add_Guidance(hnd_DV[0])->setName("hnd_DV[0]");
-    Add_Guidance(hnd_DV[1])->setName("hnd_DV[1]");
+    Add_Guidance(hnd_DV[0], "hnd_DV[0]");
+    Add_Guidance(hnd_DV[1], "hnd_DV[1]");
 
     BG_Sprite = Add_Picture(this, "PA_BG.png", "BG_Sprite");
     BG_Sprite->setPosition(fw::director().getWinSize().width / 2, Y * 450);

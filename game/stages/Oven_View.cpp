@@ -26,7 +26,7 @@ bool Oven_View::init() {
     if (!fw::Layer::init()) return false;
     const float X = POSX(), Y = POSY();
 
-    Add_Guidance(hnd_OV)->setName("hnd_OV");
+    Add_Guidance(hnd_OV, "hnd_OV");
 
     BG_Sprite = Add_Picture(this, "BFV_BG.png", "BG_Sprite");
     Fill_Background(BG_Sprite);

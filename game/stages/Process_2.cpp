@@ -51,7 +51,7 @@ bool Process_2::init() {
     const float X = POSX(), Y = POSY();
     fw::Size win = fw::director().getWinSize();
 
-    Add_Guidance(hnd_CMP2);
+    Add_Guidance(hnd_CMP2, "hnd_CMP2");
 
     BG_Sprite = Place(Add_Picture(this, "Process_1BG.png", "BG_Sprite"), {win.width / 2, win.height / 2});
     Bowl_Sprite = Place(Add_Picture(this, "PA_Bowl.png", "Bowl_Sprite"), {X * 390, Y * 417});

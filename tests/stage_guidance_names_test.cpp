@@ -1,0 +1,64 @@
+// Every stage's guidance overlay is named after its `hnd_` slot in the dump.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/replay.h"
+#include "game/stages/Bowl_Fill_View.h"
+#include "game/stages/Cake_Arrage.h"
+#include "game/stages/Cake_Making.h"
+#include "game/stages/Decoration_View.h"
+#include "game/stages/Oven_View.h"
+#include "game/stages/Process_2.h"
+#include "stage_fixture.h"
+
+namespace {
+
+using namespace frostwick;
+using nlohmann::json;
+
+class GuidanceNames : public fwtest::StageTest {
+public:
+    // The dump's node of that name, null when there is none.
+    static const json* Find(const json& node, const std::string& name) {
+        if (node.value("name", "") == name) return &node;
+        if (node.contains("children"))
+            for (const auto& c : node["children"])
+                if (const json* f = Find(c, name)) return f;
+        return nullptr;
+    }
+};
+
+TEST_F(GuidanceNames, EachStageNamesItsOverlayAfterItsSlot) {
+    struct Case {
+        const char* name;
+        std::function<void(GuidanceNames&)> start;
+        Hand_Indication** slot;
+    };
+    const Case cases[] = {
+        {"hnd_CMP1", [](GuidanceNames& f) { f.Start<Cake_Making>(); }, &hnd_CMP1},
+        {"hnd_CMP2", [](GuidanceNames& f) { f.Start<Process_2>(); }, &hnd_CMP2},
+        {"hnd_BFV", [](GuidanceNames& f) { f.Start<Bowl_Fill_View>(); }, &hnd_BFV},
+        {"hnd_OV", [](GuidanceNames& f) { f.Start<Oven_View>(); }, &hnd_OV},
+        {"hnd_CA", [](GuidanceNames& f) { f.Start<Cake_Arrage>(); }, &hnd_CA},
+        {"hnd_DV[0]", [](GuidanceNames& f) { f.Start<Decoration_View>(); }, &hnd_DV[0]},
+        {"hnd_DV[1]", [](GuidanceNames& f) { f.Start<Decoration_View>(); }, &hnd_DV[1]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.start(*this);
+        ASSERT_NE(*c.slot, nullptr);
+        EXPECT_EQ(Scene_Object()->getChildByName(c.name), *c.slot);
+        const json dump = json::parse(fw::dumpJson(*engine_));
+        const json* node = Find(dump["nodes"], c.name);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ((*node)["type"], "Hand_Indication");
+        EXPECT_EQ((*node)["z"], 100);
+    }
+}
+
+}  // namespace
