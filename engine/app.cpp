@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 
@@ -123,15 +121,12 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
             std::fprintf(stderr, "frostwick: --headless needs --script FILE\n%s", kUsage);
             return 2;
         }
-        std::ifstream in(script);
-        if (!in) {
-            std::fprintf(stderr, "frostwick: cannot read script '%s'\n", script.c_str());
+        std::string text, error;
+        if (!readReplayFile(script, text, error)) {
+            std::fprintf(stderr, "frostwick: cannot read script '%s': %s\n", script.c_str(), error.c_str());
             return 2;
         }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string error;
-        if (!parseReplayScript(ss.str(), commands, error)) {
+        if (!parseReplayScript(text, commands, error)) {
             std::fprintf(stderr, "frostwick: %s: %s\n", script.c_str(), error.c_str());
             return 2;
         }
@@ -157,7 +152,7 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
         std::string error;
         if (!driver.run(commands, error)) {
             std::fprintf(stderr, "frostwick: %s: %s\n", script.c_str(), error.c_str());
-            rc = 1;
+            rc = 2;
         }
     } else {
         rc = runWindow(engine, *app);

@@ -1,8 +1,15 @@
 // Replay scripts: parsing and running them on the virtual clock.
 #include "replay.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "app.h"
@@ -36,6 +43,59 @@ bool parseNumber(const std::string& s, double& out) {
     return end && *end == '\0' && std::isfinite(out);
 }
 
+std::string number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+std::string lineError(int line, const std::string& path, const std::string& why) {
+    return "line " + std::to_string(line) + ": cannot write " + path + " (" + why + ")";
+}
+
+// Writes the bytes and closes the file, every step checked.
+bool writeWhole(const std::string& path, const std::string& bytes, std::string& why) {
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        why = std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
+    int err = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) why = err ? std::strerror(err) : "write failed";
+    return ok;
+}
+
+// Reads up to `limit` + 1 bytes of a file; false with `why` on a read error.
+bool readAtMost(const std::string& path, std::size_t limit, std::string& out, std::string& why) {
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        why = std::strerror(errno);
+        return false;
+    }
+    char buf[65536];
+    out.clear();
+    std::size_t n;
+    while (out.size() <= limit && (n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    bool ok = !std::ferror(f);
+    if (!ok) why = errno ? std::strerror(errno) : "read failed";
+    std::fclose(f);
+    return ok;
+}
+
+// A whole PNG: the signature first, the IEND chunk last.
+bool wholePng(const std::string& b) {
+    static const char kHead[] = "\x89PNG\r\n\x1a\n";
+    static const char kTail[] = "IEND\xae\x42\x60\x82";
+    return b.size() >= 8 + 12 && b.compare(0, 8, kHead, 8) == 0 && b.compare(b.size() - 8, 8, kTail, 8) == 0;
+}
+
 }  // namespace
 
 bool parseReplayScript(const std::string& text, std::vector<ReplayCommand>& out, std::string& error) {
@@ -44,6 +104,10 @@ bool parseReplayScript(const std::string& text, std::vector<ReplayCommand>& out,
     int line = 0;
     while (std::getline(in, raw)) {
         ++line;
+        if (raw.find('\0') != std::string::npos) {
+            error = "line " + std::to_string(line) + ": a NUL byte in the line";
+            return false;
+        }
         auto hash = raw.find('#');
         if (hash != std::string::npos) raw.resize(hash);
         std::istringstream words(raw);
@@ -75,13 +139,19 @@ bool parseReplayScript(const std::string& text, std::vector<ReplayCommand>& out,
             return fail("'" + w[0] + "' takes " + want + " numbers, got " + std::to_string(given));
         }
         for (int i = 1; i <= given; ++i) {
+            const std::string& word = w[size_t(i)];
             double v;
-            if (!parseNumber(w[size_t(i)], v)) return fail("'" + w[size_t(i)] + "' is not a number");
+            if (!parseNumber(word, v)) return fail("'" + word + "' is not a number");
+            // The time of a wait, and the fifth number of a drag; all others are coordinates.
+            bool time = c.op == ReplayCommand::Wait || i == 5;
+            if (time && v < 0) return fail("a time cannot be negative");
+            if (time && v > kReplayMaxSeconds)
+                return fail("a time cannot exceed " + number(kReplayMaxSeconds) + " s, got " + word);
+            if (!time && std::fabs(v) > kReplayMaxCoord)
+                return fail("'" + word + "' is out of range: a coordinate lies within -" +
+                            number(kReplayMaxCoord) + ".." + number(kReplayMaxCoord));
             c.args.push_back(v);
         }
-        if ((c.op == ReplayCommand::Wait || c.op == ReplayCommand::Drag) && c.args.back() < 0 &&
-            (c.op == ReplayCommand::Wait || given == 5))
-            return fail("a time cannot be negative");
         out.push_back(c);
     }
     return true;
@@ -93,16 +163,55 @@ ReplayDriver::~ReplayDriver() { delete renderer_; }
 
 void ReplayDriver::wait(double seconds) { engine_.advance(seconds); }
 
-bool ReplayDriver::shot(const std::string& file) {
+bool readReplayFile(const std::string& path, std::string& text, std::string& error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error = "a folder, not a script";
+        return false;
+    }
+    if (!readAtMost(path, kReplayMaxScriptBytes, text, error)) return false;
+    if (text.size() > kReplayMaxScriptBytes) {
+        error = "larger than " + std::to_string(kReplayMaxScriptBytes >> 20) + " MiB";
+        return false;
+    }
+    return true;
+}
+
+// The picture goes to a scratch file first, is checked whole, then copied to `file`
+// with every write checked: the PNG writer does not report a failed close.
+bool ReplayDriver::shot(const std::string& file, std::string& why) {
     if (!renderer_) {
         Size s = engine_.config().screen;
         renderer_ = makeSoftwareRenderer(int(s.width), int(s.height)).release();
     }
-    if (!renderer_) return false;
+    if (!renderer_) {
+        why = "no renderer";
+        return false;
+    }
     DrawList list;
     engine_.director().buildDrawList(list);
     renderer_->render(list);
-    return renderer_->savePng(file);
+
+    std::error_code ec;
+    std::string scratch = (std::filesystem::temp_directory_path(ec) / "frostwick-shot-XXXXXX").string();
+    int fd = ::mkstemp(scratch.data());
+    if (fd < 0) {
+        why = std::string("no scratch file: ") + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    std::string png;
+    bool ok = renderer_->savePng(scratch) && readAtMost(scratch, std::size_t(1) << 30, png, why) && wholePng(png);
+    std::remove(scratch.c_str());
+    if (!ok) {
+        if (why.empty()) why = "the picture could not be encoded";
+        return false;
+    }
+    return writeWhole(file, png, why);
 }
 
 bool ReplayDriver::run(const std::vector<ReplayCommand>& commands, std::string& error) {
@@ -142,22 +251,11 @@ bool ReplayDriver::run(const std::vector<ReplayCommand>& commands, std::string& 
                 background_ = false;
                 break;
             case ReplayCommand::Shot:
-                if (!shot(c.file)) {
-                    error = "line " + std::to_string(c.line) + ": cannot write " + c.file;
-                    return false;
-                }
-                break;
             case ReplayCommand::Dump: {
-                FILE* f = std::fopen(c.file.c_str(), "wb");
-                if (!f) {
-                    error = "line " + std::to_string(c.line) + ": cannot write " + c.file;
-                    return false;
-                }
-                std::string json = dumpJson(engine_);
-                bool ok = std::fwrite(json.data(), 1, json.size(), f) == json.size();
-                ok = std::fclose(f) == 0 && ok;
+                std::string why;
+                bool ok = c.op == ReplayCommand::Shot ? shot(c.file, why) : writeWhole(c.file, dumpJson(engine_), why);
                 if (!ok) {
-                    error = "line " + std::to_string(c.line) + ": cannot write " + c.file;
+                    error = lineError(c.line, c.file, why);
                     return false;
                 }
                 break;

@@ -5,8 +5,10 @@
 //   back | background | foreground | shot FILE.png | dump FILE.json
 //
 // Coordinates are logical window coordinates, origin at the bottom left.
+// Every number is checked against the limits below before anything runs.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,13 @@ namespace fw {
 class Engine;
 class Application;
 class Renderer;
+
+// A time (wait, drag) lies in 0..kReplayMaxSeconds: one day of game time.
+constexpr double kReplayMaxSeconds = 86400;
+// A coordinate lies in -kReplayMaxCoord..kReplayMaxCoord.
+constexpr double kReplayMaxCoord = 100000;
+// A script file holds at most this many bytes.
+constexpr std::size_t kReplayMaxScriptBytes = 8u << 20;
 
 struct ReplayCommand {
     enum Op { Wait, Down, Move, Up, Tap, Drag, Back, Background, Foreground, Shot, Dump };
@@ -27,6 +36,9 @@ struct ReplayCommand {
 // Parses a whole script; on the first bad line returns false with `error` naming the line.
 bool parseReplayScript(const std::string& text, std::vector<ReplayCommand>& out, std::string& error);
 
+// Reads a script file whole; false with `error` saying why (a folder, unreadable, too large).
+bool readReplayFile(const std::string& path, std::string& text, std::string& error);
+
 // The engine's state as JSON (see the README for the fields).
 std::string dumpJson(Engine& engine);
 
@@ -34,11 +46,17 @@ class ReplayDriver {
 public:
     ReplayDriver(Engine& engine, Application& app);
     ~ReplayDriver();
-    // Runs the commands; false with `error` set when a shot or dump cannot be written.
+    // Runs the commands; stops with false and `error` (the line, the path and why) when a
+    // shot or dump cannot be written.
     bool run(const std::vector<ReplayCommand>& commands, std::string& error);
     // Advances virtual time by whole frames.
     void wait(double seconds);
-    bool shot(const std::string& file);
+    // Writes the current frame as PNG; false with `why` when it could not be written whole.
+    bool shot(const std::string& file, std::string& why);
+    bool shot(const std::string& file) {
+        std::string why;
+        return shot(file, why);
+    }
 
 private:
     Engine& engine_;

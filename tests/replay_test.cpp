@@ -14,13 +14,19 @@ using namespace fw;
 
 namespace {
 
+using namespace std::string_literals;
+
 struct ParseCase {
-    const char* script;
+    std::string script;
     bool ok;
     const char* error;  // expected start of the error
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.script << '"'; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << '"';
+    for (char ch : c.script) *os << (ch == '\0' ? "\\0" : ch == '\n' ? "\\n" : std::string(1, ch));
+    *os << '"';
+}
 
 class ReplayParse : public ::testing::TestWithParam<ParseCase> {};
 
@@ -47,7 +53,21 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"wait -1\n", false, "line 1: a time cannot be negative"},
         ParseCase{"shot\n", false, "line 1: 'shot' takes one file name"},
         ParseCase{"back now\n", false, "line 1: 'back' takes 0 numbers"},
-        ParseCase{"wait nan\n", false, "line 1: 'nan' is not a number"}));
+        ParseCase{"wait nan\n", false, "line 1: 'nan' is not a number"},
+        ParseCase{"wait inf\n", false, "line 1: 'inf' is not a number"},
+        // Times from 0 to one day, coordinates within 100000 of the origin.
+        ParseCase{"wait 0\nwait 86400\ndrag -100000 100000 0 0 86400\ntap 1e5 -1e5\n", true, ""},
+        ParseCase{"wait 1e12\n", false, "line 1: a time cannot exceed 86400 s, got 1e12"},
+        ParseCase{"wait 1\nwait 2e17\n", false, "line 2: a time cannot exceed 86400 s"},
+        ParseCase{"drag 1 2 3 4 1e300\n", false, "line 1: a time cannot exceed 86400 s"},
+        ParseCase{"drag 1 2 3 4 -0.5\n", false, "line 1: a time cannot be negative"},
+        ParseCase{"move 1e39 1e39\n", false, "line 1: '1e39' is out of range"},
+        ParseCase{"drag 0 0 0 -100000.5\n", false, "line 1: '-100000.5' is out of range"},
+        ParseCase{"wait 1e400\n", false, "line 1: '1e400' is not a number"},
+        // A NUL byte anywhere in a line, even a comment, is a damaged file.
+        ParseCase{"wait 1\0002\n"s, false, "line 1: a NUL byte in the line"},
+        ParseCase{"tap 1 2\nwait 1 # \0\n"s, false, "line 2: a NUL byte in the line"},
+        ParseCase{"shot a\0.png\n"s, false, "line 1: a NUL byte in the line"}));
 
 class DumpAndAssets : public fwtest::EngineTest {};
 
@@ -135,15 +155,56 @@ std::string runBinary(const std::string& args, int& rc) {
     return out;
 }
 
-TEST(FrostwickBinary, BadScriptLineExitsTwoNamingTheLine) {
-    auto path = std::filesystem::temp_directory_path() / ("fw-bad-" + std::to_string(::getpid()) + ".txt");
-    std::ofstream(path) << "wait 0.1\nfly 1 2\n";
-    int rc = 0;
-    std::string out = runBinary("--headless --script " + path.string(), rc);
-    EXPECT_EQ(rc, 2);
-    EXPECT_NE(out.find("line 2"), std::string::npos) << out;
-    std::filesystem::remove(path);
+struct BadRun {
+    const char* name;
+    std::string script;  // @ stands for the scratch folder; empty: `path` is the script
+    const char* path;
+    const char* message;  // expected in the output
+};
 
+class FrostwickBadRun : public ::testing::TestWithParam<BadRun> {};
+
+// Exit 2 with the reason, and nothing after the failing line has run.
+TEST_P(FrostwickBadRun, ExitsTwoSayingWhy) {
+    namespace fs = std::filesystem;
+    const BadRun& c = GetParam();
+    fs::path dir = fs::temp_directory_path() / ("fw-bad-" + std::to_string(::getpid()) + "-" + c.name);
+    fs::create_directories(dir);
+    std::string script = c.script, path = c.path;
+    for (size_t p; (p = script.find('@')) != std::string::npos;) script.replace(p, 1, dir.string());
+    if (path.empty()) {
+        path = (dir / "s.txt").string();
+        std::ofstream(path, std::ios::binary) << script;
+    }
+    int rc = 0;
+    std::string out = runBinary("--headless --screen 96x128 --script " + path, rc);
+    EXPECT_EQ(rc, 2) << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir / "after.json")) << "a line after the failing one ran";
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FrostwickBadRun,
+    ::testing::Values(
+        BadRun{"line", "dump @/after.json\nfly 1 2\n", "", "line 2: unknown command 'fly'"},
+        BadRun{"nul", "dump @/after.json\nwait 1\0002\n"s, "", "line 2: a NUL byte in the line"},
+        BadRun{"huge", "dump @/after.json\nwait 1e12\n", "", "line 2: a time cannot exceed 86400 s"},
+        BadRun{"folder", "", "/tmp", "cannot read script '/tmp': a folder, not a script"},
+        BadRun{"missing", "", "/nonexistent/s.txt", "cannot read script '/nonexistent/s.txt': No such file"},
+        BadRun{"endless", "", "/dev/zero", "cannot read script '/dev/zero': larger than 8 MiB"},
+        BadRun{"dump_full", "wait 0.1\ndump /dev/full\ndump @/after.json\n", "",
+               "line 2: cannot write /dev/full (No space left on device)"},
+        BadRun{"shot_full", "wait 0.1\n\nshot /dev/full\ndump @/after.json\n", "",
+               "line 3: cannot write /dev/full (No space left on device)"},
+        BadRun{"dump_nodir", "dump @/no/such/folder/a.json\ndump @/after.json\n", "",
+               "line 1: cannot write "},
+        BadRun{"shot_nodir", "shot @/no/such/folder/a.png\ndump @/after.json\n", "",
+               "/no/such/folder/a.png (No such file or directory)"}),
+    [](const ::testing::TestParamInfo<BadRun>& i) { return std::string(i.param.name); });
+
+TEST(FrostwickBinary, BadCommandLineExitsTwo) {
+    int rc = 0;
     runBinary("--headless --screen 12by3 --script x", rc);
     EXPECT_EQ(rc, 2);
 }
