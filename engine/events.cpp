@@ -93,8 +93,7 @@ static std::vector<Target<L>> targetsOf(const std::vector<E>& entries) {
 
 void EventDispatcher::touchDown(int id, Vec2 p) {
     // A new touch with the id of one we never saw end replaces it.
-    for (auto& e : touch_)
-        if (e.listener->claimed == id) e.listener->claimed = -1;
+    for (auto& e : touch_) e.listener->release(id);
     if (!enabled_) return;
     prune();
     Touch t{id, p};
@@ -102,9 +101,9 @@ void EventDispatcher::touchDown(int id, Vec2 p) {
         auto& l = tg.l;
         if (!enabled_) break;
         if (!tg.live()) continue;
-        if (l->claimed != -1 || !l->onTouchBegan) continue;
+        if (!l->onTouchBegan) continue;
         if (l->onTouchBegan(&t, nullptr)) {
-            l->claimed = id;
+            l->claimed.push_back(id);
             if (l->swallowTouches) break;
         }
     }
@@ -117,15 +116,15 @@ void EventDispatcher::touchMove(int id, Vec2 p) {
         auto& l = tg.l;
         if (!enabled_) break;
         if (!tg.live()) continue;
-        if (l->claimed == id && l->onTouchMoved) l->onTouchMoved(&t, nullptr);
+        if (l->holds(id) && l->onTouchMoved) l->onTouchMoved(&t, nullptr);
     }
 }
 
 void EventDispatcher::touchUp(int id, Vec2 p) {
     std::vector<std::shared_ptr<TouchListener>> holders;
     for (auto& e : touch_)
-        if (e.listener->claimed == id) {
-            e.listener->claimed = -1;
+        if (e.listener->holds(id)) {
+            e.listener->release(id);
             holders.push_back(e.listener);
         }
     if (!enabled_) return;

@@ -1,9 +1,12 @@
 // Input: one event dispatcher for the whole application, with an on/off switch.
-// Touch listeners take one touch at a time; key listeners get released keys.
+// Touch listeners are handed the touches one by one, each finger on its own: a
+// listener that holds one touch still hears the began of the next. Key
+// listeners get released keys.
 // Listeners are tied to a node and only hear events while it runs in the
 // running scene (not in one being faded out).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,13 +36,16 @@ struct Event {};
 
 struct TouchListener {
     // Began returns true to claim the touch; moved and ended follow only for a claimed touch.
+    // Every finger's touch begins on its own, also while another one is claimed.
     std::function<bool(Touch*, Event*)> onTouchBegan;
     std::function<void(Touch*, Event*)> onTouchMoved;
     std::function<void(Touch*, Event*)> onTouchEnded;
     bool swallowTouches = false;
     static std::shared_ptr<TouchListener> create() { return std::make_shared<TouchListener>(); }
 
-    int claimed = -1;  // id of the touch this listener holds, -1 for none
+    std::vector<int> claimed;  // ids of the touches this listener holds
+    bool holds(int id) const { return std::find(claimed.begin(), claimed.end(), id) != claimed.end(); }
+    void release(int id) { claimed.erase(std::remove(claimed.begin(), claimed.end(), id), claimed.end()); }
 };
 
 using KeyHandler = std::function<void(int keyCode, Event*)>;

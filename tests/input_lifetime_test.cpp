@@ -63,7 +63,9 @@ TEST_F(InputLifetimeTest, SwitchOffHoldsBackTouchesAndKeys) {
     EXPECT_EQ(c.keys, 1);
 }
 
-TEST_F(InputLifetimeTest, UnclaimedTouchesGetNoMoveOrEndAndOneTouchAtATime) {
+// Every finger begins on its own, also while another is held; a claimed touch gets
+// its moves and its end, an unclaimed one nothing more.
+TEST_F(InputLifetimeTest, EachFingerIsHeardOnItsOwnAndUnclaimedOnesGetNoMoveOrEnd) {
     Counter declined, claimed;
     listenOn(scene_.get(), declined, false);
     listenOn(scene_.get(), claimed, true);
@@ -71,13 +73,16 @@ TEST_F(InputLifetimeTest, UnclaimedTouchesGetNoMoveOrEndAndOneTouchAtATime) {
     engine().events().touchDown(1, {6, 6});  // second finger while the first is held
     engine().events().touchMove(0, {7, 7});
     engine().events().touchMove(1, {7, 7});
+    engine().events().touchMove(2, {7, 7});  // a finger nobody claimed
     engine().events().touchUp(1, {7, 7});
+    engine().events().touchMove(1, {8, 8});  // lifted: no longer held
     engine().events().touchUp(0, {7, 7});
+    engine().events().touchUp(0, {7, 7});  // an end seen twice
     EXPECT_EQ(declined.began, 2);
     EXPECT_EQ(declined.moved + declined.ended, 0);
-    EXPECT_EQ(claimed.began, 1);
-    EXPECT_EQ(claimed.moved, 1);
-    EXPECT_EQ(claimed.ended, 1);
+    EXPECT_EQ(claimed.began, 2);
+    EXPECT_EQ(claimed.moved, 2);
+    EXPECT_EQ(claimed.ended, 2);
 }
 
 TEST_F(InputLifetimeTest, TouchThatEndsWhileSwitchedOffDoesNotStickAround) {

@@ -453,18 +453,21 @@ TEST_F(StageBowlFill, LeavingWhileDraggingOrPouringEndsTheStage) {
     }
 }
 
-TEST_F(StageBowlFill, ASecondFingerOnTheBackButtonDuringADragIsIgnored) {
-    At(1.1);
+// Each finger begins on its own: a second finger on the back button during a
+// drag presses it, and the bowl stays where the first finger left it.
+TEST_F(StageBowlFill, ASecondFingerOnTheBackButtonDuringADragLeaves) {
+    At(2.1);
     Drag(kBowl, {400, 700}, kMoves, false);
     const size_t mark = Sound_Mark();
     Tap(kBack, 1);
-    engine_->advance(0.5);
-    EXPECT_TRUE(Sounds_From(mark).empty());
-    EXPECT_EQ(Scene_Name(), "Bowl_Fill_View");
-    EXPECT_TRUE(bfv_->Is_Dragging);
-    engine_->events().touchMove(0, W(kMold0));
+    EXPECT_EQ(Sounds_From(mark), std::vector<std::string>{"tap button.mp3"});
+    EXPECT_FALSE(Touch_On());
+    engine_->events().touchMove(0, W(kMold0));  // input is off: lost
     engine_->events().touchUp(0, W(kMold0));
-    EXPECT_EQ(bfv_->Star_Bowl->getOpacity(), Bowl_Fill_View::kUsed);
+    engine_->advance(0.5);
+    EXPECT_EQ(Scene_Name(), "Level_Screen");
+    EXPECT_EQ(bfv_->Star_Bowl->getOpacity(), Bowl_Fill_View::kReady) << "never dropped";
+    EXPECT_EQ(bfv_->Star_Bowl->getPosition(), fw::Vec2(400, 700));
 }
 
 TEST_F(StageBowlFill, BackJustBeforeTheHandOverLeadsBack) {

@@ -582,6 +582,35 @@ TEST_F(Batter, LockedBusyOrAwayToolsPickNothing) {
     }
 }
 
+// The handlers do not tell fingers apart: while an egg is carried, a second
+// finger takes no other egg, its moves place the carried one and its release drops it.
+TEST_F(Batter, AnyFingerMovesAndDropsTheCarriedToolAndNoneTakesASecond) {
+    Process_2* s = Begin();
+    Play_To(Eggs);
+    Down(kEgg[0], 0);
+    ASSERT_TRUE(s->Is_Dragging);
+    ASSERT_EQ(s->Egg_Index, 0);
+    engine_->advance(kFrame);
+    Down(kEgg[1], 1);
+    EXPECT_EQ(s->Egg_Index, 0) << "the second finger took nothing";
+    EXPECT_TRUE(s->Egg_Sprite[1]->isVisible());
+    engine_->advance(kFrame);
+    Move({300, 600}, 1);
+    EXPECT_EQ(s->Egg_Crack->getPosition(), fw::Vec2(300, 580)) << "20 below the second finger";
+    Move(kBowl, 1);
+    Up(kBowl, 1);
+    EXPECT_EQ(s->Egg_Count, 1);
+    EXPECT_FALSE(s->Is_Dragging) << "dropped by the second finger";
+    EXPECT_FALSE(Touch_On());
+    EXPECT_FALSE(s->Egg_Sprite[0]->isVisible());
+    EXPECT_TRUE(s->Egg_Sprite[1]->isVisible());
+    At(Now() + 0.3);
+    Up({500, 300}, 0);  // the first finger lifts far away: nothing more
+    EXPECT_FALSE(s->Is_Dragging);
+    EXPECT_TRUE(Touch_On());
+    EXPECT_EQ(s->Egg_Count, 1);
+}
+
 TEST_F(Batter, BackJustBeforeTheHandOverLeadsBack) {
     for (bool key : {false, true}) {
         Begin();
