@@ -584,6 +584,83 @@ TEST_F(Batter, LockedBusyOrAwayToolsPickNothing) {
 
 // The handlers do not tell fingers apart: while an egg is carried, a second
 // finger takes no other egg, its moves place the carried one and its release drops it.
+// Each pouring tool tips to its angle once it is over the bowl (0.5 s move, 0.5 s
+// turn), holds it while it pours, and stands up again.
+TEST_F(Batter, ToolsTipToTheirAnglesAndTheMixturesTurnTheirRounds) {
+    struct Tip_Case {
+        const char* what;
+        Step step;
+        fw::Vec2 tool;
+        fw::Sprite* Process_2::*sprite;
+        float angle;
+        double upright;  // after the drop, when it stands again
+    };
+    const Tip_Case tips[] = {
+        {"sugar", Sugar, kSugar, &Process_2::Sugar_Pack, -90, 3.5},
+        {"vanilla", Vanilla, kVanilla, &Process_2::Vanilla_Bottle, 90, 3.5},
+        {"milk", Milk, kMilk, &Process_2::Milk_Bottle, -90, 3.9},
+        {"sprinkles", Sprinkle, kSprinkle, &Process_2::Sprinkle_Bowl, -45, 5.5},
+    };
+    for (const auto& c : tips) {
+        SCOPED_TRACE(c.what);
+        Process_2* s = Begin();
+        Play_To(c.step);
+        Drag(c.tool, kBowl);
+        const double t = Now();
+        fw::Sprite* tool = s->*c.sprite;
+        At(t + 0.5 - kFrame);
+        EXPECT_EQ(tool->getRotation(), 0.0f) << "upright on the way";
+        At(t + 1.0 + kFrame);
+        EXPECT_FLOAT_EQ(tool->getRotation(), c.angle);
+        At(t + c.upright - 0.5);
+        EXPECT_FLOAT_EQ(tool->getRotation(), c.angle) << "held while it pours";
+        At(t + c.upright + kFrame);
+        EXPECT_EQ(tool->getRotation(), 0.0f);
+        TearDown();
+    }
+    // The mixtures turn clockwise a full circle every 2 s: the batter three times, the
+    // sprinkled batter four, then stay.
+    struct Turn_Case {
+        const char* what;
+        Step step;
+        fw::Vec2 tool;
+        fw::Sprite* Process_2::*sprite;
+        int turns;
+    };
+    const Turn_Case turns[] = {
+        {"batter", Blender, kBlender, &Process_2::Batter_Sprite, 3},
+        {"sprinkled batter", Spoon, kSpoon, &Process_2::Mix_Star_Sprite, 4},
+    };
+    for (const auto& c : turns) {
+        SCOPED_TRACE(c.what);
+        Process_2* s = Begin();
+        Play_To(c.step);
+        const float start = (s->*c.sprite)->getRotation();
+        Drag(c.tool, kBowl);
+        const double t = Now();
+        At(t + 0.5);
+        EXPECT_NEAR((s->*c.sprite)->getRotation() - start, 90, 1);
+        At(t + 2.0 * c.turns - 0.5);
+        EXPECT_NEAR((s->*c.sprite)->getRotation() - start, 360 * c.turns - 90, 1);
+        At(t + 2.0 * c.turns + 1.0);
+        EXPECT_FLOAT_EQ((s->*c.sprite)->getRotation() - start, 360.0f * c.turns);
+        TearDown();
+    }
+}
+
+// The twenty sprinkle stars show the pictures 1 to 6 in turn.
+TEST_F(Batter, SprinkleStarsCycleTheirSixPictures) {
+    Process_2* s = Begin();
+    Play_To(Sprinkle);
+    Drag(kSprinkle, kBowl);
+    At(Now() + 1.0 + kFrame);
+    std::vector<std::string> got, want;
+    for (auto& c : s->getChildren())
+        if (c->getName() == "Star") got.push_back(c->pictureName());
+    for (int i = 0; i < 20; ++i) want.push_back("PA_Star_" + std::to_string(i % 6 + 1) + ".png");
+    EXPECT_EQ(got, want);
+}
+
 TEST_F(Batter, AnyFingerMovesAndDropsTheCarriedToolAndNoneTakesASecond) {
     Process_2* s = Begin();
     Play_To(Eggs);
