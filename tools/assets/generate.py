@@ -39,7 +39,7 @@ def _run(job):
         im = entry["func"](*entry["args"])
         if im.size != entry["size"] or im.mode != "RGBA":
             raise RuntimeError("%s: drew %s %s, declared %s" % (name, im.size, im.mode, entry["size"]))
-        im.save(path, optimize=True)
+        png.save(im, path)
     elif kind == "web":
         entry = registry.WEB[name]
         im = entry["func"]()

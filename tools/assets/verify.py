@@ -4,7 +4,7 @@
 Equal bytes pass. Otherwise a picture passes only when it decodes to the same pixels,
 and a sound when it decodes to as many samples whose difference stays 40 dB under the
 committed sound's level: room for other bytes around the same audio and for a decoder's
-rounding (about -90 dB), none for a changed sound, since any change to what lame is given
+rounding (a few of the lowest bits), none for a changed sound, since any change to what lame is given
 comes back at least 33 dB under the level (measured: 0.1 dB quieter, -33 dB; a voice's
 breath noise drawn anew, -18 dB). Text and particle files must match byte for byte.
 Exit 1 and say by how much each differing file differs.

@@ -24,16 +24,24 @@ def _mp3_seconds(path):
     return frames * 1152 / 44100.0
 
 
+def _mp3_kbps(path):
+    """Bitrate from the first frame's header (MPEG-1 Layer III)."""
+    with open(path, "rb") as f:
+        head = f.read(4)
+    return (0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320)[head[2] >> 4]
+
+
 def render(asset_dir):
     out = [HEAD, "## Pictures (%d)\n\n| file | size | why this size |\n|---|---|---|\n" % len(PICTURES)]
     for n in sorted(PICTURES, key=str.lower):
         w, h = PICTURES[n]["size"]
         out.append("| %s | %d x %d | %s |\n" % (n, w, h, PICTURES[n]["why"]))
-    out.append("\n## Sounds (%d), MP3 mono 44.1 kHz\n\n| file | length | what it is |\n|---|---|---|\n" % len(SOUNDS))
+    out.append("\n## Sounds (%d), MP3 mono 44.1 kHz\n\n| file | length | kbit/s | what it is |\n|---|---|---|---|\n"
+               % len(SOUNDS))
     for n in sorted(SOUNDS, key=str.lower):
         p = os.path.join(asset_dir, n)
-        length = "%.2f s" % _mp3_seconds(p) if os.path.exists(p) else "?"
-        out.append("| %s | %s | %s |\n" % (n, length, SOUNDS[n]["why"]))
+        length, kbps = ("%.2f s" % _mp3_seconds(p), _mp3_kbps(p)) if os.path.exists(p) else ("?", "?")
+        out.append("| %s | %s | %s | %s |\n" % (n, length, kbps, SOUNDS[n]["why"]))
     out.append("\n## Particle definitions (%d)\n\n| file | what it is |\n|---|---|\n" % len(PLISTS))
     for n in sorted(PLISTS, key=str.lower):
         out.append("| %s | %s |\n" % (n, PLISTS[n]["why"]))

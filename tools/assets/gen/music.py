@@ -9,11 +9,10 @@ far under the effects (normalised to about -1 dBFS).
 import array
 import math
 import os
-import subprocess
 import wave
 
 from .registry import sound
-from .sounds import LAME
+from .sounds import encode
 
 RATE = 44100
 BPM = 108
@@ -124,4 +123,4 @@ def music(out, tmp):
         w.setsampwidth(2)
         w.setframerate(RATE)
         w.writeframes(pcm.tobytes())
-    subprocess.run(LAME + [wav, out], check=True)
+    encode(wav, out)

@@ -1,20 +1,28 @@
 """Writing pictures small: through pngquant's palette when that is indistinguishable,
 losslessly otherwise.
 
-pngquant (--speed 1, --strip, one thread) is repeatable. Its --quality floor refuses
-a palette that loses too much; on top of that the palette picture is decoded and
-compared with the drawn one, premultiplied by alpha so invisible colour does not
-count, and refused when any pixel strays too far or a visible area drifts.
+pngquant (--speed 1, --strip, one thread) is repeatable. Each picture is tried with
+a few palettes, dithered and not, and keeps the smallest that passes; a palette
+passes when, premultiplied by alpha so invisible colour does not count, no pixel
+strays far and the 9x9 means stay put: that is where a gradient bands or a shaded
+area shifts. Without dithering the errors line up into contours the eye picks out,
+so those palettes must keep the means closer still; with it, the smooth parts must
+stay free of grain. What no palette passes (big soft gradients) is written lossless.
 """
 import io
 import os
+import struct
 import subprocess
+import zlib
 
 from PIL import Image, ImageChops, ImageFilter
 
-QUALITY = "80-95"
-MAX_PIXEL = 64        # largest error of one pixel in one channel, premultiplied, of 255: a detail lost
-MAX_LOCAL = 5         # largest error of the 9x9 means: a gradient banded, an area's colour shifted
+# (pngquant --quality, dithered): the smaller the target, the fewer the colours
+PALETTES = tuple((q, d) for q in ("70-85", "80-90", "80-95") for d in (False, True))
+MAX_PIXEL = 64        # largest error of one pixel in one channel, of 255: a detail lost
+MAX_LOCAL = 5         # largest error of the 9x9 means, dithered
+MAX_LOCAL_FLAT = 2    # the same without dithering
+MAX_GRAIN = 3         # largest 9x9 mean error where the picture is smooth: dither grain
 
 
 def premultiplied(im):
@@ -25,7 +33,7 @@ def premultiplied(im):
 
 def difference(a, b):
     """(largest error of one pixel, largest error of a 9x9 mean) between two RGBA pictures."""
-    worst, local = 0, 0.0
+    worst, local = 0, 0
     for ca, cb in zip(premultiplied(a), premultiplied(b)):
         worst = max(worst, ImageChops.difference(ca, cb).getextrema()[1])
         blurred = ImageChops.difference(ca.filter(ImageFilter.BoxBlur(4)), cb.filter(ImageFilter.BoxBlur(4)))
@@ -33,38 +41,77 @@ def difference(a, b):
     return worst, local
 
 
-def quantised(im, quality=QUALITY):
-    """pngquant's bytes for the picture, or None when it refuses the quality."""
+def grain(a, b):
+    """Largest 9x9 mean error (of 255) within the smooth parts of a, edges left out."""
+    smooth, err = None, None
+    for ca, cb in zip(premultiplied(a), premultiplied(b)):
+        spread = ImageChops.subtract(ca.filter(ImageFilter.MaxFilter(3)), ca.filter(ImageFilter.MinFilter(3)))
+        m = spread.point(lambda v: 255 if v <= 6 else 0)
+        smooth = m if smooth is None else ImageChops.darker(smooth, m)
+        d = ImageChops.difference(ca, cb)
+        err = d if err is None else ImageChops.lighter(err, d)
+    scaled = ImageChops.multiply(err.point(lambda v: min(255, v * 16)), smooth)   # 16x: keep the fractions
+    return scaled.filter(ImageFilter.BoxBlur(4)).getextrema()[1] / 16.0
+
+
+def quantised(im, quality, dither=True):
+    """pngquant's bytes for the picture, or None when it cannot reach the quality's floor."""
     src = io.BytesIO()
     im.save(src, format="PNG", compress_level=1)
-    env = dict(os.environ, OMP_NUM_THREADS="1")
-    p = subprocess.run(["pngquant", "--quality", quality, "--speed", "1", "--strip", "-"],
-                       input=src.getvalue(), capture_output=True, env=env)
-    if p.returncode == 99:          # quality below the floor
+    args = ["pngquant", "--quality", quality, "--speed", "1", "--strip"] + ([] if dither else ["--nofs"])
+    p = subprocess.run(args + ["-"], input=src.getvalue(), capture_output=True,
+                       env=dict(os.environ, OMP_NUM_THREADS="1"))
+    if p.returncode == 99:
         return None
     if p.returncode != 0:
         raise RuntimeError("pngquant failed: " + p.stderr.decode(errors="replace"))
-    return p.stdout
+    return clear_is_black(p.stdout)
 
 
-def encode(im, mode="auto", quality=QUALITY):
-    """PNG bytes of an RGBA picture and the way they were made ("palette" or "lossless").
+def clear_is_black(data):
+    """pngquant gives its fully transparent colour an RGB of its own; make it black, as the
+    drawing leaves it, since linear filtering blends it into the edges of a scaled picture."""
+    out, pos, alphas = [data[:8]], 8, b""
+    chunks = []
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        chunks.append([kind, data[pos + 8:pos + 8 + n]])
+        if kind == b"tRNS":
+            alphas = chunks[-1][1]
+        pos += 12 + n
+    for chunk in chunks:
+        if chunk[0] == b"PLTE":
+            pal = bytearray(chunk[1])
+            for i, a in enumerate(alphas):
+                if a == 0:
+                    pal[3 * i:3 * i + 3] = b"\0\0\0"
+            chunk[1] = bytes(pal)
+        body = chunk[0] + chunk[1]
+        out.append(struct.pack(">I", len(chunk[1])) + body + struct.pack(">I", zlib.crc32(body)))
+    return b"".join(out)
 
-    mode "auto" takes the palette when it passes the checks, "lossless" never does."""
-    if mode == "auto":
-        data = quantised(im, quality)
-        if data is not None:
-            back = Image.open(io.BytesIO(data)).convert("RGBA")
-            worst, local = difference(im, back)
-            if worst <= MAX_PIXEL and local <= MAX_LOCAL:
-                return data, "palette"
-    out = io.BytesIO()
-    im.save(out, format="PNG", optimize=True)
-    return out.getvalue(), "lossless"
+
+def passes(im, data, dither):
+    back = Image.open(io.BytesIO(data)).convert("RGBA")
+    worst, local = difference(im, back)
+    return (worst <= MAX_PIXEL and local <= (MAX_LOCAL if dither else MAX_LOCAL_FLAT)
+            and grain(im, back) <= MAX_GRAIN)
 
 
-def save(im, path, mode="auto", quality=QUALITY):
-    data, how = encode(im, mode, quality)
+def encode(im, lossless=False):
+    """PNG bytes of an RGBA picture: the smallest passing palette, else lossless."""
+    best = None
+    for quality, dither in ([] if lossless else PALETTES):
+        data = quantised(im, quality, dither)
+        if data is not None and (best is None or len(data) < len(best)) and passes(im, data, dither):
+            best = data
+    if best is None:
+        out = io.BytesIO()
+        im.save(out, format="PNG", optimize=True)
+        best = out.getvalue()
+    return best
+
+
+def save(im, path, lossless=False):
     with open(path, "wb") as f:
-        f.write(data)
-    return how
+        f.write(encode(im, lossless))

@@ -1,17 +1,42 @@
 """Sound effects (sox) and spoken praise (espeak-ng), encoded to MP3 with lame.
 
 Every sox call uses -R so noise is the same on every run; random placement of
-drops and ticks comes from seeded generators. MP3: mono, 44.1 kHz, 96 kbit/s CBR,
-no replay-gain scan, no ID3 tag.
+drops and ticks comes from seeded generators. MP3: mono, 44.1 kHz, CBR, no
+replay-gain scan, no ID3 tag, at the lowest of 56, 64 or 96 kbit/s whose low-pass
+leaves out less than -50 dB of the sound: lame cuts at 15.1, 16.5 and 20.1 kHz.
+Below 56 kbit/s the first frame has no room for lame's info tag, which tells a
+decoder the encoder's delay and padding (a gap in the music's loop without it).
 """
 import os
 import random
+import re
 import subprocess
 
 from .registry import sound
 
 RATE = 44100
-LAME = ["lame", "--quiet", "-m", "m", "-b", "96", "--cbr", "--noreplaygain", "-q", "2"]
+LAME = ["lame", "--quiet", "-m", "m", "--cbr", "--resample", "44.1", "--noreplaygain", "-q", "2"]
+BITRATES = ((56, 15115), (64, 16538), (96, 20094))     # kbit/s, where lame's low-pass starts (Hz)
+LEFT_OUT_DB = -50.0
+
+
+def rms_db(wav, *effects):
+    p = subprocess.run(["sox", "-V1", "-R", wav, "-n"] + [str(e) for e in effects] + ["stats"],
+                       capture_output=True, text=True, check=True)
+    return float(re.search(r"RMS lev dB\s+(-?[\d.]+|-inf)", p.stderr).group(1))
+
+
+def bitrate(wav):
+    """The lowest bitrate whose low-pass leaves out less than LEFT_OUT_DB of the sound."""
+    level = rms_db(wav)
+    for kbps, cut in BITRATES[:-1]:
+        if rms_db(wav, "sinc", cut) - level < LEFT_OUT_DB:
+            return kbps
+    return BITRATES[-1][0]
+
+
+def encode(wav, out):
+    subprocess.run(LAME + ["-b", str(bitrate(wav)), wav, out], check=True)
 
 
 def sox(*args):
@@ -45,7 +70,7 @@ def finish(tmp, wav, out, peak_db=-1.0, extra=()):
     """Normalise, trim to a clean end and encode."""
     final = os.path.join(tmp, "final.wav")
     sox(wav, "-r", RATE, "-c", 1, "-b", 16, final, "gain", -8, *extra, "gain", "-n", peak_db)
-    subprocess.run(LAME + [final, out], check=True)
+    encode(final, out)
 
 
 def note(tmp, name, freq, length, decay=None, kind="sine", overtone=2.0, level=-3):

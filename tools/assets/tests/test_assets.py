@@ -161,6 +161,43 @@ class Music(unittest.TestCase):
 
 sys.path.insert(0, TOOL)
 import verify  # noqa: E402
+from gen import png, sounds  # noqa: E402
+
+
+class Store(unittest.TestCase):
+    """How the generator writes pictures and sounds small."""
+
+    def test_flat_drawing_takes_a_palette_and_a_wide_gradient_keeps_its_shades(self):
+        import io
+        flat = Image.new("RGBA", (200, 200), (0, 0, 0, 0))
+        flat.paste((255, 136, 172, 255), (20, 20, 180, 180))
+        flat.paste((84, 50, 40, 255), (60, 60, 140, 140))
+        data = png.encode(flat)
+        self.assertEqual(Image.open(io.BytesIO(data)).mode, "P")
+        self.assertEqual(verify.compare_png(io.BytesIO(data), io.BytesIO(png.encode(flat, lossless=True))), None)
+        # a soft diagonal blend over many colours: whatever is written must not band or grain
+        w, h = 768, 512
+        grad = Image.linear_gradient("L").resize((w, h)).rotate(20, resample=Image.BICUBIC, expand=False)
+        soft = Image.merge("RGBA", (grad, Image.new("L", (w, h), 214).point(lambda v: v),
+                                    grad.transpose(Image.FLIP_LEFT_RIGHT), Image.new("L", (w, h), 255)))
+        back = Image.open(io.BytesIO(png.encode(soft))).convert("RGBA")
+        worst, local = png.difference(soft, back)
+        self.assertLessEqual(local, png.MAX_LOCAL)
+        self.assertLessEqual(png.grain(soft, back), png.MAX_GRAIN)
+
+    def test_bitrate_follows_what_the_sound_holds(self):
+        tmp = tempfile.mkdtemp()
+        try:
+            # a tone; noise up to 15.7 kHz, past 56 kbit/s' low-pass but not 64's; noise to the top
+            for name, spec, kbps in (("chime", ["sine", "1200"], 56),
+                                     ("whoosh", ["whitenoise", "vol", "0.3", "sinc", "-t", "300", "-15700"], 64),
+                                     ("hiss", ["whitenoise", "vol", "0.3"], 96)):
+                wav = os.path.join(tmp, name + ".wav")
+                subprocess.run(["sox", "-R", "-n", "-r", "44100", "-c", "1", "-b", "16", wav, "synth", "0.5"] + spec,
+                               check=True)
+                self.assertEqual(sounds.bitrate(wav), kbps, name)
+        finally:
+            shutil.rmtree(tmp)
 
 
 class Verify(unittest.TestCase):
