@@ -229,27 +229,37 @@ TEST_F(GameMenus, SoundSettingSurvivesARebuildOfTheMenu) {
 
 struct Service_Case {
     const char* button;
-    fw::Vec2 at;
+    fw::Vec2 at;  // its rest place
     const char* op;
     std::string arg;
+    double wait;  // after the menu's build: arrived, or still flying in (rate 1-2 s, more apps 2-3 s)
 };
 
 TEST_F(GameMenus, RateAndMoreAppsCallOutFourTenthsLaterWithTouchBackOn) {
-    const Service_Case cases[] = {{"Rate_Button", kRate, "rating_prompt", "true"},
-                                  {"MoreApps_Button", kMore, "open_url", Ads::kDefault_Store_Url}};
+    const Service_Case cases[] = {
+        {"Rate_Button", kRate, "rating_prompt", "true", 3.2},
+        {"MoreApps_Button", kMore, "open_url", Ads::kDefault_Store_Url, 3.2},  // arrives last, at 3 s
+        {"Rate_Button", kRate, "rating_prompt", "true", 1.5},
+        {"MoreApps_Button", kMore, "open_url", Ads::kDefault_Store_Url, 2.5},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.button);
+        SCOPED_TRACE(std::string(c.button) + " at " + std::to_string(c.wait));
         Launch_To_Menu();
-        engine_->advance(3.2);  // more apps arrives last, at 3 s
+        engine_->advance(c.wait);
         auto* button = dynamic_cast<fw::Sprite*>(Scene_Object()->getChildByName(c.button));
         ASSERT_NE(button, nullptr);
+        const bool flying = c.wait < 3;
+        const fw::Vec2 at = flying ? button->getPosition() : c.at;
+        if (flying) {
+            ASSERT_GT(at.x, c.at.x + 20) << "still on its way";
+        }
         size_t mark = Sound_Mark();
-        engine_->events().touchDown(0, c.at);
+        engine_->events().touchDown(0, at);
         EXPECT_FALSE(Touch_On());
         EXPECT_EQ(Sounds_From(mark), std::vector<std::string>{"tap button.mp3"});
         EXPECT_EQ(button->getOpacity(), 250);
         engine_->advance(0.4 - kFrame);
-        engine_->events().touchUp(0, c.at);
+        engine_->events().touchUp(0, at);
         EXPECT_EQ(Calls(c.op, c.arg), 0);
         EXPECT_FALSE(Touch_On());
         engine_->advance(kFrame);
@@ -257,6 +267,8 @@ TEST_F(GameMenus, RateAndMoreAppsCallOutFourTenthsLaterWithTouchBackOn) {
         EXPECT_TRUE(Touch_On());
         EXPECT_EQ(button->getOpacity(), 255);
         EXPECT_EQ(Scene_Name(), "Main_Screen");
+        engine_->advance(1.0);
+        EXPECT_EQ(button->getPositionX(), c.at.x) << "it lands all the same";
         TearDown();
     }
 }

@@ -474,6 +474,7 @@ TEST_F(StageDecoration, ItemsGoOnReplaceAndComeOff) {
     // Every category, both item pages, the badged items 4, 7 and 10 among them.
     const Case cases[] = {{0, 0, 9}, {1, 3, 5}, {2, 6, 2}, {3, 9, 4}, {4, 1, 8}, {5, 7, 3}};
     auto* d = Build();
+    const std::string second_overlay = Tree_State(hnd_DV[1]);
     for (const auto& k : cases) {
         SCOPED_TRACE(k.c);
         Select(k.c);
@@ -506,6 +507,10 @@ TEST_F(StageDecoration, ItemsGoOnReplaceAndComeOff) {
         engine_->advance(0.3);
     }
     EXPECT_EQ(Calls("ad_show", "gameover"), 0) << "no badge shows, so no ad";
+    // Only the first overlay is used: the second never bursts or moves.
+    EXPECT_EQ(hnd_DV[1]->Tool_Particle, nullptr);
+    EXPECT_EQ(hnd_DV[1]->Phase_Particle, nullptr);
+    EXPECT_EQ(Tree_State(hnd_DV[1]), second_overlay);
 }
 
 TEST_F(StageDecoration, EachCategoryKeepsItsItemAcrossCategoriesAndPages) {
