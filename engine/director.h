@@ -71,7 +71,8 @@ public:
 
     // Releases every scene; nothing runs afterwards.
     void shutdown();
-    // One frame of scene bookkeeping (transition progress); the engine calls it after the scheduler.
+    // One frame of scene bookkeeping (transition progress, the release of a faded-out
+    // scene); the engine calls it before the scheduler.
     void tick(double dt);
     // Builds the frame as the player sees it.
     void buildDrawList(DrawList& out) const;
