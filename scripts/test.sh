@@ -8,6 +8,13 @@ bash scripts/install-deps.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev
 ctest --preset dev -j "$(nproc)"
+# The clang build: the tests again, with float-cast-overflow among the checks; then the fuzz
+# targets for a fixed count of inputs (the picture loading on its seeds only, see the README).
+cmake --preset clang >/dev/null
+cmake --build --preset clang
+ctest --preset clang -j "$(nproc)"
+bash scripts/fuzz.sh --runs 100000 replay particles
+bash scripts/fuzz.sh --seeds-only picture
 # The picture decoding again under ThreadSanitizer (builds only its own tests).
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan
