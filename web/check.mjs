@@ -22,7 +22,7 @@ const { chromium } = require('playwright-core');
 
 const site = join(root, 'build', 'web');
 const out = join(root, 'build', 'web-check');
-const MAX_PAGE_BYTES = 3 * 1024 * 1024;
+const MAX_PAGE_BYTES = 3000000;  // 3 MB, counted in millions
 const LOGICAL = { w: 768, h: 1024 };
 
 const VIEWPORTS = [
@@ -268,17 +268,25 @@ async function runViewport(browserPath, vp, blocks) {
 
     await sceneIs(page, 'Main_Screen');
     await sleep(blocks.Splace_Screen.reduce((s, [op, t]) => (op === 'wait' ? s + Number(t) * 1000 : s), 0) - 2000);
-    // A round button, measured while the dump says it is not squashed.
+    // A round button, measured while it is not squashed by its pulse: the game is held
+    // still (the page hidden, so the frame loop stops) for the screenshot.
+    const setHidden = (hidden) => inPage(page, (h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
     let round = null;
     for (let i = 0; i < 40 && !round; ++i) {
-      const d = await dump(page);
-      const b = findInDump(d, 'Play_Button');
+      await setHidden(true);
+      await sleep(100);  // a frame drawn after the stop
+      const b = findInDump(await dump(page), 'Play_Button');
       check(b, 'no Play_Button in the dump');
-      if (b.scale_x > 0.5 && Math.abs(b.scale_x - b.scale_y) < 1e-3 && b.actions <= 1) {
+      if (b.scale_x > 0.5 && Math.abs(b.scale_x - b.scale_y) < 1e-3) {
         const m = await measureRound(page, finger, b);
         const after = findInDump(await dump(page), 'Play_Button');
-        if (Math.abs(after.scale_x - b.scale_x) < 1e-3 && Math.abs(after.scale_y - b.scale_y) < 1e-3) round = m;
+        if (after.scale_x === b.scale_x && after.scale_y === b.scale_y) round = m;
       }
+      await setHidden(false);
       if (!round) await sleep(150);
     }
     check(round, 'the play button never stood still to be measured');
@@ -300,11 +308,6 @@ async function runViewport(browserPath, vp, blocks) {
 
     // The hidden tab is the background: the frame loop stops (nothing in the scene moves),
     // and runs again when the page is shown.
-    const setHidden = (hidden) => inPage(page, (h) => {
-      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
-      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
-      document.dispatchEvent(new Event('visibilitychange'));
-    }, hidden);
     const tree = async () => JSON.stringify((await dump(page)).nodes);
     const moving = async () => { const a = await tree(); await sleep(400); return a !== await tree(); };
     check(await moving(), 'nothing moves in the dry-ingredient stage');

@@ -25,7 +25,11 @@ set(FW_ICONS "")
 foreach(i ${icons})
   get_filename_component(n "${i}" NAME)
   file(COPY "${i}" DESTINATION "${OUT}/icons")
-  string(APPEND FW_ICONS ", \"icons/${n}\"")
+  # Kept for offline play: what the page itself shows. The big icons are only fetched
+  # when the game is installed, which needs the network anyway.
+  if(n STREQUAL "logo.png" OR n STREQUAL "icon-192.png")
+    string(APPEND FW_ICONS ", \"icons/${n}\"")
+  endif()
 endforeach()
 configure_file("${SRC}/index.html" "${OUT}/index.html" @ONLY)
 configure_file("${SRC}/sw.js" "${OUT}/sw.js" @ONLY)
