@@ -137,7 +137,7 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
         cfg.decode.dropUploaded = true;
     }
 
-    Engine engine(cfg, headless ? nullptr : makeMixerAudio());
+    Engine engine(cfg, headless ? nullptr : makeMixerAudio(), headless ? nullptr : makeSystemServices());
     engine.director().setOpenGLView(std::make_unique<View>(cfg.windowName, cfg.screen));
     std::unique_ptr<Application> app = makeApp();
     if (!app) return 1;

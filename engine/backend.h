@@ -6,6 +6,7 @@
 
 #include "audio.h"
 #include "render.h"
+#include "services.h"
 
 namespace fw {
 
@@ -15,6 +16,10 @@ class Application;
 // SDL_mixer playback of MP3 effects and music. When no audio device can be opened
 // it logs one line and returns a silent backend.
 std::unique_ptr<AudioBackend> makeMixerAudio();
+
+// The services of a real system: addresses open in the desktop's browser (SDL_OpenURL)
+// or, in the browser build, in a new tab.
+std::unique_ptr<Services> makeSystemServices();
 
 // Opens a resizable window of the engine's screen size, runs the frame loop at 60 fps
 // (mouse and touch as touches, Escape as the back key, focus loss and minimising as

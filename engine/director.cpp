@@ -5,6 +5,7 @@
 
 #include "engine.h"
 #include "node.h"
+#include "overlay.h"
 #include "render.h"
 
 namespace fw {
@@ -32,6 +33,7 @@ Director::Director() = default;
 Director::~Director() { shutdown(); }
 
 void Director::shutdown() {
+    closeOverlay();
     if (running_ && running_->isRunning()) running_->onExit();
     if (outgoing_ && outgoing_->isRunning()) outgoing_->onExit();
     running_.reset();
@@ -40,7 +42,7 @@ void Director::shutdown() {
     fadeTotal_ = fadeElapsed_ = 0;
 }
 
-void Director::bury(std::shared_ptr<Scene> s) {
+void Director::bury(std::shared_ptr<Node> s) {
     if (s) graveyard_.push_back(std::move(s));
 }
 
@@ -54,7 +56,23 @@ Vec2 Director::convertToGL(Vec2 viewPoint) const {
     return {viewPoint.x, win.height - viewPoint.y};
 }
 
+bool Director::showOverlay(std::shared_ptr<Overlay> overlay) {
+    if (!overlay || overlay_) return false;
+    overlay_ = std::move(overlay);
+    overlay_->onEnter();
+    return true;
+}
+
+void Director::closeOverlay() {
+    if (!overlay_) return;
+    if (overlay_->isRunning()) overlay_->onExit();
+    // Freed at the next tick: we may be inside one of its own call-backs.
+    bury(std::move(overlay_));
+    overlay_.reset();
+}
+
 void Director::setRunning(std::shared_ptr<Scene> scene) {
+    closeOverlay();
     running_ = std::move(scene);
     if (running_ && !running_->isRunning()) running_->onEnter();
 }
@@ -119,6 +137,8 @@ void Director::buildDrawList(DrawList& out) const {
         }
     }
     if (shown) shown->visit(out, Affine::identity());
+    // Above the scene (under a fade's veil: it closes when the scene changes anyway).
+    if (overlay_) overlay_->visit(out, Affine::identity());
 }
 
 }  // namespace fw

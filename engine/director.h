@@ -13,6 +13,7 @@ namespace fw {
 
 class Scene;
 class Node;
+class Overlay;
 struct DrawList;
 
 enum class FitPolicy { ExactFit };
@@ -52,6 +53,13 @@ public:
     Scene* getRunningScene() const { return running_.get(); }
     bool isInTransition() const { return outgoing_ != nullptr || fadeTotal_ > 0; }
 
+    // The engine's own panel over the scene (overlay.h), one at a time: false when one is
+    // shown already. It closes when the running scene changes, since the scene it covers
+    // asked for it.
+    bool showOverlay(std::shared_ptr<Overlay> overlay);
+    void closeOverlay();
+    std::shared_ptr<Overlay> getOverlay() const { return overlay_; }
+
     View* getOpenGLView() const { return view_.get(); }
     void setOpenGLView(std::unique_ptr<View> v) { view_ = std::move(v); }
     // Logical window size (the frame size until a design size is set).
@@ -85,8 +93,9 @@ private:
     std::shared_ptr<Scene> running_;
     std::shared_ptr<Scene> outgoing_;  // runs through the fade, drawn during its first half
     float fadeTotal_ = 0, fadeElapsed_ = 0;
-    std::vector<std::shared_ptr<Scene>> graveyard_;  // released at the next tick, never mid call-back
-    void bury(std::shared_ptr<Scene> s);
+    std::shared_ptr<Overlay> overlay_;
+    std::vector<std::shared_ptr<Node>> graveyard_;  // released at the next tick, never mid call-back
+    void bury(std::shared_ptr<Node> s);
     double interval_ = 1.0 / 60.0;
     bool stats_ = false;
     bool animating_ = true;

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine.h"
+#include "grownup.h"
 #include "node.h"
 #include "replay.h"
 
@@ -72,6 +73,15 @@ std::string dumpJson(Engine& e) {
     Json calls = Json::array();
     for (const ServiceCall& c : e.services().calls()) calls.push_back({{"t", c.t}, {"op", c.op}, {"arg", c.arg}});
     j["services"] = calls;
+    Json dialog(nullptr);
+    if (auto* g = dynamic_cast<GrownUpCheck*>(d.getOverlay().get())) {
+        Json buttons = Json::array();
+        for (const GrownUpCheck::Button& b : g->buttons())
+            buttons.push_back({{"label", b.label}, {"box", rectJson(b.box)}});
+        dialog = {{"question", g->question()}, {"buttons", buttons}, {"seconds_left", g->secondsLeft()},
+                  {"ready", g->ready()}};
+    }
+    j["dialog"] = dialog;
     return j.dump(1) + "\n";
 }
 

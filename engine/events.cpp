@@ -6,6 +6,7 @@
 
 #include "engine.h"
 #include "node.h"
+#include "overlay.h"
 
 namespace fw {
 
@@ -90,10 +91,14 @@ static std::vector<Target<L>> targetsOf(const std::vector<E>& entries) {
     return out;
 }
 
+// The engine's panel over the scene, when one is shown: it takes every touch and key,
+// whether or not the game has switched its own input off.
+static std::shared_ptr<Overlay> overlay() { return Engine::get().director().getOverlay(); }
 
 void EventDispatcher::touchDown(int id, Vec2 p) {
     // A new touch with the id of one we never saw end replaces it.
     for (auto& e : touch_) e.listener->release(id);
+    if (auto o = overlay()) return o->touchDown(id, p);
     if (!enabled_) return;
     prune();
     Touch t{id, p};
@@ -110,6 +115,7 @@ void EventDispatcher::touchDown(int id, Vec2 p) {
 }
 
 void EventDispatcher::touchMove(int id, Vec2 p) {
+    if (auto o = overlay()) return o->touchMove(id, p);
     if (!enabled_) return;
     Touch t{id, p};
     for (auto& tg : targetsOf<TouchListener>(touch_)) {
@@ -127,6 +133,7 @@ void EventDispatcher::touchUp(int id, Vec2 p) {
             e.listener->release(id);
             holders.push_back(e.listener);
         }
+    if (auto o = overlay()) return o->touchUp(id, p);
     if (!enabled_) return;
     Touch t{id, p};
     for (auto& tg : targetsOf<TouchListener>(touch_)) {
@@ -139,6 +146,10 @@ void EventDispatcher::touchUp(int id, Vec2 p) {
 }
 
 void EventDispatcher::key(int code, KeyHandler KeyListener::*which) {
+    if (auto o = overlay()) {
+        if (which == &KeyListener::onKeyReleased) o->keyReleased(code);
+        return;
+    }
     if (!enabled_) return;
     for (auto& tg : targetsOf<KeyListener>(keys_)) {
         if (!enabled_) break;

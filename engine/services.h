@@ -1,6 +1,11 @@
 // Platform services the game calls: open a web address, ads and the rating prompt.
 // Our desktop and headless builds carry no ad network: calls are recorded (the
 // replay dump shows them), not logged: the log holds the game's own lines.
+//
+// Opening an address: the call is recorded ("open_url"); only an https:// address
+// goes on (anything else logs why), and only past the grown-up check (grownup.h)
+// unless the build switched it off. When the system takes the address, that is
+// recorded too ("url_opened"). The base class opens nothing for real (headless).
 #pragma once
 
 #include <string>
@@ -17,7 +22,7 @@ struct ServiceCall {
 class Services {
 public:
     virtual ~Services() = default;
-    virtual void openUrl(const std::string& url) { record("open_url", url); }
+    void openUrl(const std::string& url);
     virtual void ratingInit() { record("rating_init", ""); }
     virtual void adsInit() { record("ads_init", ""); }
     virtual void adPreload(const std::string& placement) { record("ad_preload", placement); }
@@ -26,11 +31,29 @@ public:
 
     const std::vector<ServiceCall>& calls() const { return calls_; }
 
+    // On unless the build was made with FW_NO_GROWNUP_CHECK.
+    void setGrownUpCheck(bool on) { grownUpCheck_ = on; }
+    bool grownUpCheck() const { return grownUpCheck_; }
+    // Why an address may not leave the game; empty when it may.
+    static std::string refusal(const std::string& url);
+
 protected:
     void record(const std::string& op, const std::string& arg);
+    // Hands the address to the system; false (after one log line) when it refused.
+    virtual bool systemOpen(const std::string& url) {
+        (void)url;
+        return true;
+    }
 
 private:
+    void handOver(const std::string& url);
+
     std::vector<ServiceCall> calls_;
+#ifdef FW_NO_GROWNUP_CHECK
+    bool grownUpCheck_ = false;
+#else
+    bool grownUpCheck_ = true;
+#endif
 };
 
 }  // namespace fw

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
 
 #include "app.h"
 #include "backend.h"
@@ -17,7 +18,6 @@
 #include <emscripten/html5.h>
 
 #include <cmath>
-#include <string>
 
 #include "replay.h"
 #endif
@@ -304,6 +304,21 @@ private:
 Engine* gPageEngine = nullptr;  // the engine the page may ask for a dump
 #endif
 
+class SystemServices : public Services {
+protected:
+    bool systemOpen(const std::string& url) override {
+#ifdef __EMSCRIPTEN__
+        // A new tab that cannot reach back into the game's page.
+        EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, url.c_str());
+        return true;
+#else
+        if (SDL_OpenURL(url.c_str()) == 0) return true;
+        fw::log("Services: cannot open \"%s\": %s", url.c_str(), SDL_GetError());
+        return false;
+#endif
+    }
+};
+
 void applySurfaceAttrs() {
     const SurfaceAttrs a = Application::surfaceAttrs();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.red);
@@ -325,6 +340,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* frostwick_dump() {
     return text.c_str();
 }
 #endif
+
+std::unique_ptr<Services> makeSystemServices() { return std::make_unique<SystemServices>(); }
 
 int runWindow(Engine& engine, Application& app) {
     // Mouse and fingers are handled apart; no synthetic events either way.

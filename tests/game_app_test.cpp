@@ -184,8 +184,9 @@ TEST(GameAds, StoreAddressIsASettingWithADefault) {
     EXPECT_EQ(Ads::Store_Url(), Ads::kDefault_Store_Url);
     ::setenv("FROSTWICK_STORE_URL", "https://example.org/maker", 1);
     EXPECT_EQ(Ads::Store_Url(), "https://example.org/maker");
+    // Set but empty: no address (the platform then opens nothing and says why).
     ::setenv("FROSTWICK_STORE_URL", "", 1);
-    EXPECT_EQ(Ads::Store_Url(), Ads::kDefault_Store_Url);
+    EXPECT_EQ(Ads::Store_Url(), "");
     ::unsetenv("FROSTWICK_STORE_URL");
 }
 

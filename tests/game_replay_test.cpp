@@ -107,4 +107,70 @@ TEST_F(GameReplay, ScreenSizeSetsTheDisplayClassAndBackQuits) {
     EXPECT_EQ(Dump("end.json")["ended"], true);
 }
 
+// The more-apps button through the binary: the grown-up check in the dump 0.4 s after the
+// tap, then one way out of it; afterwards the menu takes a tap on its sound button.
+TEST_F(GameReplay, MoreAppsAsksAGrownUpAndOnlyTheRightAnswerOpens) {
+    const std::string url = "https://play.google.com/store/apps/developer?id=Frostwick+Games";
+    const std::string open = "wait 5.2\ntap 687 496\nwait 0.366667\ndump @/before.json\nwait 0.016667\n"
+                             "dump @/open.json\nwait 0.3\n";
+    ASSERT_EQ(Run(open + "background\nwait 30\ndump @/away.json\nforeground\n"), 0) << Stderr();
+    EXPECT_TRUE(Dump("before.json")["dialog"].is_null());
+    auto d = Dump("open.json")["dialog"];
+    ASSERT_TRUE(d.is_object());
+    EXPECT_FLOAT_EQ(d["seconds_left"].get<float>(), 15.0f);
+    EXPECT_EQ(d["ready"], false);
+    int a = 0, b = 0;
+    ASSERT_EQ(std::sscanf(d["question"].get<std::string>().c_str(), "%d \xc3\x97 %d", &a, &b), 2)
+        << d["question"];
+    ASSERT_EQ(d["buttons"].size(), 5u);
+    auto centre = [](const nlohmann::json& box) {
+        return std::to_string(box[0].get<float>() + box[2].get<float>() / 2) + " " +
+               std::to_string(box[1].get<float>() + box[3].get<float>() / 2);
+    };
+    std::string right, wrong;
+    for (auto& button : d["buttons"]) {
+        std::string label = button["label"];
+        if (label == std::to_string(a * b)) right = centre(button["box"]);
+        else if (label != "close" && wrong.empty()) wrong = centre(button["box"]);
+    }
+    const std::string close = centre(d["buttons"][4]["box"]);
+    ASSERT_EQ(d["buttons"][4]["label"], "close");
+    ASSERT_FALSE(right.empty());
+    ASSERT_FALSE(wrong.empty());
+    auto away = Dump("away.json");
+    ASSERT_TRUE(away["dialog"].is_object());
+    // The 30 s in the background do not count: 0.3 s have gone.
+    EXPECT_NEAR(away["dialog"]["seconds_left"].get<double>(), 14.7, 1e-4);
+
+    struct Way {
+        const char* what;
+        std::string moves;
+        int opened;
+    };
+    const Way ways[] = {{"right answer", "tap " + right + "\n", 1},
+                        {"wrong answer", "tap " + wrong + "\n", 0},
+                        {"close button", "tap " + close + "\n", 0},
+                        {"back key", "back\n", 0},
+                        {"15 s", "wait 14.7\n", 0}};
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.what);
+        ASSERT_EQ(Run(open + "dump @/asked.json\n" + w.moves +
+                      "dump @/out.json\nwait 0.5\ntap 679 705\nwait 0.3\ndump @/menu.json\n"),
+                  0)
+            << Stderr();
+        EXPECT_EQ(Dump("asked.json")["dialog"]["question"], d["question"]) << "the same seed asks the same";
+        EXPECT_TRUE(Dump("out.json")["dialog"].is_null());
+        auto menu = Dump("menu.json");
+        int opened = 0, asked = 0;
+        for (auto& c : menu["services"]) {
+            opened += c["op"] == "url_opened" && c["arg"] == url;
+            asked += c["op"] == "open_url" && c["arg"] == url;
+        }
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(opened, w.opened);
+        EXPECT_EQ(menu["ended"], false);
+        EXPECT_EQ(menu["effect_volume"], 0.0) << "the menu did not take the tap on its sound button";
+    }
+}
+
 }  // namespace

@@ -20,7 +20,7 @@ void Open_Store_Page() { fw::services().openUrl(Store_Url()); }
 
 std::string Store_Url() {
     const char* env = std::getenv("FROSTWICK_STORE_URL");
-    if (env && *env) return env;
+    if (env) return env;
     return kDefault_Store_Url;
 }
 

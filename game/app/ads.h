@@ -15,8 +15,13 @@ void Rate_Prompt();
 // Opens the maker's developer page in the app store.
 void Open_Store_Page();
 
-// The store address: FROSTWICK_STORE_URL when set and not empty, else the built-in one.
+// The store address: FROSTWICK_STORE_URL when set (set but empty: no address, so
+// nothing opens), else the built-in one.
 std::string Store_Url();
-constexpr const char* kDefault_Store_Url = "https://play.google.com/store/apps/developer?id=Frostwick+Games";
+// The built-in address; a build may set its own (CMake's FW_STORE_URL).
+#ifndef FW_STORE_URL
+#define FW_STORE_URL "https://play.google.com/store/apps/developer?id=Frostwick+Games"
+#endif
+constexpr const char* kDefault_Store_Url = FW_STORE_URL;
 
 }  // namespace frostwick::Ads

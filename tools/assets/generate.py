@@ -22,7 +22,7 @@ sys.path.insert(0, HERE)
 
 from gen import registry  # noqa: E402
 from gen import (backgrounds, ui, dry, batter, molds, oven, layering,  # noqa: E402,F401
-                 decoration, modes, particles, sounds, music, web)
+                 decoration, modes, particles, sounds, music, web, grownup)
 from gen import contact, manifest, png  # noqa: E402
 
 _OUT = None
