@@ -55,7 +55,7 @@ export NODE_PATH=/usr/share/nodejs
 
 # Built once per machine, outside the clone, so a fresh clone rebuilds only the game.
 # Bump the suffix when the options below change.
-DEPS=${FW_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/frostwick/web-deps-1}
+DEPS=${FW_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/frostwick/web-deps-2}
 PREFIX=$DEPS/prefix
 mkdir -p "$DEPS/src" "$PREFIX/lib" "$PREFIX/include"
 
@@ -78,7 +78,7 @@ cmake_dep() {  # name source-dir cmake-options...
     [ -f "$PREFIX/.$name.done" ] && return 0
     echo "web.sh: building $name for the web (once)"
     local t0=$SECONDS
-    emcmake cmake -S "$src" -B "$DEPS/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    emcmake cmake -S "$src" -B "$DEPS/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
         -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" \
         -DBUILD_SHARED_LIBS=OFF "$@" >"$DEPS/$name.log" 2>&1 ||
         { tail -n 30 "$DEPS/$name.log"; exit 1; }
@@ -91,7 +91,10 @@ cmake_dep() {  # name source-dir cmake-options...
     echo "web.sh: $name took $((SECONDS - t0)) s"
 }
 
-cmake_dep sdl2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+# Without the subsystems the game never uses (joysticks, haptics, sensors, power, locale):
+# a lighter download.
+cmake_dep sdl2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF
 cmake_dep sdl2_image "$(source_dir libsdl2-image)" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" \
     -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
     -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_SVG=OFF
@@ -105,7 +108,7 @@ if [ ! -f "$PREFIX/.pugixml.done" ]; then
     echo "web.sh: building pugixml for the web (once)"
     src=$(source_dir pugixml)
     mkdir -p "$DEPS/build/pugixml"
-    em++ -O2 -c "$src/src/pugixml.cpp" -o "$DEPS/build/pugixml/pugixml.o"
+    em++ -Os -c "$src/src/pugixml.cpp" -o "$DEPS/build/pugixml/pugixml.o"
     emar rcs "$PREFIX/lib/libpugixml.a" "$DEPS/build/pugixml/pugixml.o"
     cp "$src/src/pugixml.hpp" "$src/src/pugiconfig.hpp" "$PREFIX/include/"
     touch "$PREFIX/.pugixml.done"
