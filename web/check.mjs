@@ -441,6 +441,33 @@ async function runFault(browserPath, f) {
   }
 }
 
+// The time to the first frame over a 10 Mbit/s link with 50 ms of latency (a figure, printed).
+async function slowStart(browserPath) {
+  const server = await serve(site, 0);
+  const profile = mkdtempSync(join(tmpdir(), 'frostwick-chromium-'));
+  let context = null;
+  try {
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: browserPath, headless: true, args: CHROMIUM_ARGS, viewport: { width: 390, height: 844 },
+    });
+    const page = context.pages()[0] ?? await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 50, downloadThroughput: 10e6 / 8, uploadThroughput: 2e6 / 8 });
+    await page.goto(server.url);
+    await until(page, 'the first frame', () => window.frostwick && window.frostwick.firstFrameMs, null, 60000);
+    console.log(`[10 Mbit/s] first frame after ${await inPage(page, () => window.frostwick.firstFrameMs)} ms`);
+    return [];
+  } catch (e) {
+    console.log(`[10 Mbit/s] FAILED: ${e.message ?? e}`);
+    return [e.message ?? String(e)];
+  } finally {
+    if (context) await context.close().catch(() => {});
+    await server.close().catch(() => {});
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 async function main() {
   if (!existsSync(join(site, 'index.html'))) {
     console.error('check: no build/web/index.html; run bash scripts/web.sh first');
@@ -457,6 +484,7 @@ async function main() {
     const problems = await runViewport(browserPath, vp, blocks);
     failed += problems.length;
   }
+  if (!only) failed += (await slowStart(browserPath)).length;
   if (!only || only === 'faults') {
     for (const f of FAULTS) failed += (await runFault(browserPath, f)).length;
     failed += (await runSilent(browserPath)).length;
