@@ -110,6 +110,9 @@ TEST_F(GameReplay, ScreenSizeSetsTheDisplayClassAndBackQuits) {
 // The more-apps button through the binary: the grown-up check in the dump 0.4 s after the
 // tap, then one way out of it; afterwards the menu takes a tap on its sound button.
 TEST_F(GameReplay, MoreAppsAsksAGrownUpAndOnlyTheRightAnswerOpens) {
+#ifdef FW_NO_GROWNUP_CHECK
+    GTEST_SKIP() << "built without the grown-up check";
+#endif
     const std::string url = "https://play.google.com/store/apps/developer?id=Frostwick+Games";
     const std::string open = "wait 5.2\ntap 687 496\nwait 0.366667\ndump @/before.json\nwait 0.016667\n"
                              "dump @/open.json\nwait 0.3\n";

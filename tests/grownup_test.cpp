@@ -1,9 +1,11 @@
 // The grown-up check in front of the more-apps button's address, driven through the
 // real launch and menu on the virtual clock.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -36,6 +38,8 @@ public:  // the case tables call the helpers
             engine_ = std::make_unique<fw::Engine>(cfg, nullptr, std::move(services));
             engine_->director().setOpenGLView(std::make_unique<fw::View>("Frostwick", fw::Size(768, 1024)));
         }
+        // Also in a build made without it (FW_NO_GROWNUP_CHECK).
+        engine_->services().setGrownUpCheck(true);
         app_ = std::make_unique<AppDelegate>();
         ASSERT_TRUE(app_->applicationDidFinishLaunching());
         engine_->advance(2.0 + 3.2);
@@ -325,6 +329,48 @@ TEST_F(GrownUp, WithTheCheckSwitchedOffTheAddressGoesStraightOn) {
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[calls.size() - 2].op, "open_url");
     EXPECT_EQ(calls.back().t, calls[calls.size() - 2].t);
+}
+
+TEST(GrownUpBuild, TheCheckIsOnUnlessTheBuildLeftItOut) {
+    fw::Services s;
+#ifdef FW_NO_GROWNUP_CHECK
+    EXPECT_FALSE(s.grownUpCheck());
+#else
+    EXPECT_TRUE(s.grownUpCheck());
+#endif
+}
+
+// The desktop's services hand the address to the system's opener (xdg-open, here a stand-in
+// on the PATH that writes down what it was given).
+TEST_F(GrownUp, OnTheDesktopTheRightAnswerRunsTheSystemsOpener) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("fw-opener-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path got = dir / "got.txt";
+    {
+        std::ofstream f(dir / "xdg-open");
+        f << "#!/bin/sh\necho \"$1\" > " << (dir / "part").string() << " && mv " << (dir / "part").string() << " "
+          << got.string() << "\n";
+    }
+    fs::permissions(dir / "xdg-open", fs::perms::owner_all);
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (dir.string() + ":" + path).c_str(), 1);
+
+    Launch_To_Menu(fw::makeSystemServices());
+    GrownUpCheck* p = Open_Panel();
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(fs::exists(got));
+    Tap(Middle(Right(p)));
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(Opened(), 1);
+    // The opener runs on its own: wait for it, up to 10 s of real time.
+    for (int i = 0; i < 1000 && !fs::exists(got); ++i) ::usleep(10000);
+    std::ifstream in(got);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, kStore);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 TEST_F(GrownUp, EveryPictureOfThePanelIsThere) {

@@ -468,6 +468,58 @@ async function slowStart(browserPath) {
   }
 }
 
+// The more-apps button on a phone: the grown-up check answered right from the dump's boxes
+// opens the store address in a new tab that cannot reach back into the game.
+async function runStoreLink(browserPath) {
+  const server = await serve(site, 0);
+  const profile = mkdtempSync(join(tmpdir(), 'frostwick-chromium-'));
+  let context = null;
+  try {
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: browserPath, headless: true, args: CHROMIUM_ARGS,
+      viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
+    });
+    const page = context.pages()[0] ?? await context.newPage();
+    const finger = new Finger(page, await context.newCDPSession(page), true);
+    await page.goto(server.url);
+    await until(page, 'the menu with all its buttons', () => {
+      const d = window.frostwick && window.frostwick.dump();
+      return d && d.scene === 'Main_Screen' && d.touch_enabled && d.time > 5.5;
+    }, null, 60000);
+    await finger.tap(687, 496);
+    const dialog = await until(page, 'the grown-up check', () => {
+      const d = window.frostwick.dump();
+      return d.dialog && d.dialog.ready && d;
+    }, null, 10000);
+    const url = dialog.services.findLast((c) => c.op === 'open_url').arg;
+    const q = dialog.dialog.question.match(/^(\d+) × (\d+)$/);
+    check(q, `the question is '${dialog.dialog.question}'`);
+    const right = dialog.dialog.buttons.find((b) => b.label === String(Number(q[1]) * Number(q[2])));
+    check(right, `no right answer among ${dialog.dialog.buttons.map((b) => b.label).join(', ')}`);
+    check(context.pages().length === 1, 'a page opened before the answer');
+    // The store itself stays offline: its address answers with a stand-in page.
+    await context.route((u) => u.href === url, (r) => r.fulfill({ contentType: 'text/html', body: '<title>store</title>' }));
+    const popup = context.waitForEvent('page', { timeout: 10000 });
+    await finger.tap(right.box[0] + right.box[2] / 2, right.box[1] + right.box[3] / 2);
+    const tab = await popup;
+    await tab.waitForURL(url, { timeout: 10000 });
+    const after = await dump(page);
+    check(after.dialog === null, 'the grown-up check is still shown after the right answer');
+    check(after.services.some((c) => c.op === 'url_opened' && c.arg === url), 'no url_opened in the dump');
+    check(await tab.evaluate(() => window.opener === null), 'the store tab can reach back into the game');
+    console.log(`[store link] ${dialog.dialog.question}: ${right.label}; a new tab opened at ${tab.url()}`);
+    await page.screenshot({ path: join(out, 'store-link.png') });
+    return [];
+  } catch (e) {
+    console.log(`[store link] FAILED: ${e.message ?? e}`);
+    return [e.message ?? String(e)];
+  } finally {
+    if (context) await context.close().catch(() => {});
+    await server.close().catch(() => {});
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 async function main() {
   if (!existsSync(join(site, 'index.html'))) {
     console.error('check: no build/web/index.html; run bash scripts/web.sh first');
@@ -485,6 +537,7 @@ async function main() {
     failed += problems.length;
   }
   if (!only) failed += (await slowStart(browserPath)).length;
+  if (!only || only === 'phone') failed += (await runStoreLink(browserPath)).length;
   if (!only || only === 'faults') {
     for (const f of FAULTS) failed += (await runFault(browserPath, f)).length;
     failed += (await runSilent(browserPath)).length;

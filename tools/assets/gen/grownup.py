@@ -42,7 +42,7 @@ def panel():
     w, h = 560, 600
     c = Canvas(w, h, 2)
     c.rrect(6, 10, w - 6, h - 4, 44, fill=darker(P.PINK, 0.8), ow=0)
-    c.rrect(6, 4, w - 6, h - 10, 44, grad=(P.WHITE, P.CREAM), ow=4)
+    c.rrect(6, 4, w - 6, h - 10, 44, fill=lighter(P.CREAM, 0.5), ow=4)
     c.rrect(26, 24, w - 26, h - 30, 30, fill=None, outline=P.PINK_L, ow=3)
     return c.result()
 
