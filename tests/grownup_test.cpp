@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -361,14 +362,32 @@ TEST_F(GrownUp, OnTheDesktopTheRightAnswerRunsTheSystemsOpener) {
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(fs::exists(got));
     Tap(Middle(Right(p)));
-    ::setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(Opened(), 1);
     // The opener runs on its own: wait for it, up to 10 s of real time.
     for (int i = 0; i < 1000 && !fs::exists(got); ++i) ::usleep(10000);
-    std::ifstream in(got);
-    std::string line;
-    std::getline(in, line);
-    EXPECT_EQ(line, kStore);
+    {
+        std::ifstream in(got);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, kStore);
+    }
+
+    // A system that cannot say it took the address (SDL cannot wait for its helper while
+    // children are ignored): one log line, nothing recorded as opened, and the game goes on.
+    engine_->advance(1.0);
+    size_t lines = engine_->logger().lines().size();
+    std::signal(SIGCHLD, SIG_IGN);
+    p = Open_Panel();
+    ASSERT_NE(p, nullptr);
+    Tap(Middle(Right(p)));
+    std::signal(SIGCHLD, SIG_DFL);
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(Panel(), nullptr);
+    EXPECT_EQ(Opened(), 1);
+    ASSERT_EQ(engine_->logger().lines().size(), lines + 1);
+    EXPECT_EQ(engine_->logger().lines().back().text.rfind("Services: cannot open \"" + kStore + "\": ", 0), 0u)
+        << engine_->logger().lines().back().text;
+    Expect_Menu_Takes_Touches();
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
