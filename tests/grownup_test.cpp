@@ -116,10 +116,13 @@ TEST_F(GrownUp, MoreAppsShowsThePanelAfterItsCallBackAndTheRightAnswerOpens) {
     for (int i = 0; i < 180; ++i, engine_->advance(kFrame)) heights.insert(title->getPositionY());
     EXPECT_GT(heights.size(), 3u);
 
+    // The game's own input switch holds back its scene's touches, not the panel's.
+    engine_->events().setEnabled(false);
     Tap(Middle(Right(p)));
     EXPECT_EQ(Panel(), nullptr);
     EXPECT_EQ(Opened(), 1);
     EXPECT_EQ(engine_->services().calls().back().op, "url_opened");
+    engine_->events().setEnabled(true);
     Expect_Menu_Takes_Touches();
 }
 
