@@ -72,10 +72,15 @@ source_dir() {
 }
 
 JOBS=$(nproc)
+# Each library is rebuilt when its options, or those of one built before it, change.
+CHAIN=""
 cmake_dep() {  # name source-dir cmake-options...
     local name=$1 src=$2
     shift 2
-    [ -f "$PREFIX/.$name.done" ] && return 0
+    CHAIN=$(printf '%s|%s ' "$CHAIN" "$name" "$@" | sha1sum | cut -c1-12)
+    local stamp="$PREFIX/.$name-$CHAIN.done"
+    [ -f "$stamp" ] && return 0
+    rm -rf "$DEPS/build/$name"
     echo "web.sh: building $name for the web (once)"
     local t0=$SECONDS
     emcmake cmake -S "$src" -B "$DEPS/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
@@ -87,7 +92,8 @@ cmake_dep() {  # name source-dir cmake-options...
         tail -n 30 "$DEPS/$name.log"
         exit 1
     fi
-    touch "$PREFIX/.$name.done"
+    rm -f "$PREFIX/.$name-"*.done
+    touch "$stamp"
     echo "web.sh: $name took $((SECONDS - t0)) s"
 }
 
@@ -95,12 +101,16 @@ cmake_dep() {  # name source-dir cmake-options...
 # a lighter download.
 cmake_dep sdl2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF
+# Pictures are only PNG, sounds only MP3: nothing else is linked in.
 cmake_dep sdl2_image "$(source_dir libsdl2-image)" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" \
     -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
-    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_SVG=OFF
+    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_SVG=OFF \
+    -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF \
+    -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF \
+    -DSDL2IMAGE_XV=OFF
 cmake_dep sdl2_mixer "$(source_dir libsdl2-mixer)" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" \
     -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF \
-    -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_VORBIS=STB \
+    -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_VORBIS=OFF \
     -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF
 
 # pugixml is one file: compiled straight into a static library.

@@ -325,6 +325,9 @@ async function runViewport(browserPath, vp, blocks) {
     await page.screenshot({ path: join(out, `${vp.name}-batter.png`) });
 
     check(errors.length === 0, `page errors: ${errors.join(' | ')}`);
+    // Every picture and sound loaded and decoded in the browser too.
+    const broken = lines.filter((l) => /(Audio|Texture|Render): (cannot|missing|no )/.test(l));
+    check(broken.length === 0, `the game reports broken files: ${broken.join(' | ')}`);
     check(elsewhere.length === 0, `requests to other places: ${elsewhere.join(' ')}`);
     await sleep(500);
     log(`page weight ${(bytes / 1024).toFixed(0)} KiB`);
