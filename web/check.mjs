@@ -500,6 +500,7 @@ async function runStoreLink(browserPath) {
     const right = dialog.dialog.buttons.find((b) => b.label === String(Number(q[1]) * Number(q[2])));
     check(right, `no right answer among ${dialog.dialog.buttons.map((b) => b.label).join(', ')}`);
     check(context.pages().length === 1, 'a page opened before the answer');
+    await page.screenshot({ path: join(out, 'store-link.png') });
     // The store itself stays offline: its address answers with a stand-in page.
     await context.route((u) => u.href === url, (r) => r.fulfill({ contentType: 'text/html', body: '<title>store</title>' }));
     const popup = context.waitForEvent('page', { timeout: 10000 });
@@ -511,7 +512,6 @@ async function runStoreLink(browserPath) {
     check(after.services.some((c) => c.op === 'url_opened' && c.arg === url), 'no url_opened in the dump');
     check(await tab.evaluate(() => window.opener === null), 'the store tab can reach back into the game');
     console.log(`[store link] ${dialog.dialog.question}: ${right.label}; a new tab opened at ${tab.url()}`);
-    await page.screenshot({ path: join(out, 'store-link.png') });
     return [];
   } catch (e) {
     console.log(`[store link] FAILED: ${e.message ?? e}`);
