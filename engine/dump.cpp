@@ -1,6 +1,8 @@
 // The JSON dump of the engine's state, as the replay driver writes it.
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 #include "engine.h"
 #include "grownup.h"
 #include "node.h"
@@ -78,7 +80,7 @@ std::string dumpJson(Engine& e) {
         Json buttons = Json::array();
         for (const GrownUpCheck::Button& b : g->buttons())
             buttons.push_back({{"label", b.label}, {"box", rectJson(b.box)}});
-        dialog = {{"question", g->question()}, {"buttons", buttons}, {"seconds_left", g->secondsLeft()},
+        dialog = {{"question", g->question()}, {"buttons", buttons}, {"seconds_left", std::round(g->secondsLeft() * 1000.0) / 1000.0},
                   {"ready", g->ready()}};
     }
     j["dialog"] = dialog;
