@@ -3,10 +3,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 
@@ -32,7 +34,7 @@ const char* kUsage =
     "  --script FILE   replay script: wait, down, move, up, tap, drag, back, background,\n"
     "                  foreground, shot FILE.png, dump FILE.json\n"
     "  --screen WxH    screen size in pixels (default 768x1024)\n"
-    "  --seed N        random seed (default 1)\n"
+    "  --seed N        random seed (default 1 headless, a fresh one each launch in a window)\n"
     "  --assets DIR    folder with the game's pictures and sounds\n";
 
 bool isDir(const std::string& p) {
@@ -68,6 +70,7 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
     EngineConfig cfg;
     cfg.assetDir = defaultAssets();
     bool headless = false;
+    bool seeded = false;
     std::string script;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -97,6 +100,7 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
                 return 2;
             }
             cfg.seed = std::uint32_t(s);
+            seeded = true;
         } else if (a == "--assets") {
             const char* v = value("a folder");
             if (!v) return 2;
@@ -112,6 +116,12 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
             std::fprintf(stderr, "frostwick: unknown option '%s'\n%s", a.c_str(), kUsage);
             return 2;
         }
+    }
+    // Replays stay the same run after run; a child's game does not (a new grown-up
+    // question, other praise, at every launch).
+    if (!headless && !seeded) {
+        std::random_device fresh;
+        cfg.seed = fresh() ^ std::uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
     }
     if (!isDir(cfg.assetDir)) std::fprintf(stderr, "frostwick: asset folder '%s' not found\n", cfg.assetDir.c_str());
 

@@ -377,33 +377,24 @@ const FAULTS = [
   { name: 'no-webgl', fault: () => null, noWebGL: true },
 ];
 
-// A browser that gives the page no sound: the game plays on silently and says so once.
-async function runSilent(browserPath) {
-  const server = await serve(site, 0);
+// One short visit in a fresh browser: a server (breaking files as fault says), a new
+// profile, the page; body(page, context) runs the checks. Everything is cleaned up on every
+// path. Returns the problems found (none or one).
+async function visit(label, browserPath, { fault, touch = false, init } = {}, body) {
+  const server = await serve(site, 0, fault);
   const profile = mkdtempSync(join(tmpdir(), 'frostwick-chromium-'));
   let context = null;
   try {
     context = await chromium.launchPersistentContext(profile, {
       executablePath: browserPath, headless: true, args: CHROMIUM_ARGS, viewport: { width: 390, height: 844 },
+      ...(touch ? { deviceScaleFactor: 3, hasTouch: true, isMobile: true } : {}),
     });
-    await context.addInitScript(() => { delete window.AudioContext; delete window.webkitAudioContext; });
+    if (init) await context.addInitScript(init);
     const page = context.pages()[0] ?? await context.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(server.url);
-    await sceneIs(page, 'Main_Screen', 30000);
-    await page.mouse.click(195, 300);
-    const note = await until(page, 'the no-sound note', () => {
-      const t = document.getElementById('toast');
-      return t.offsetWidth > 0 && t.textContent;
-    }, null, 10000);
-    const state = await inPage(page, () => window.frostwick.state);
-    console.log(`[fault no-audio] "${note}", the game ${state}`);
-    check(state === 'running' && errors.length === 0, `without sound the game is ${state}: ${errors.join(' | ')}`);
-    await page.screenshot({ path: join(out, 'fault-no-audio.png') });
+    await body(page, context, server);
     return [];
   } catch (e) {
-    console.log(`[fault no-audio] FAILED: ${e.message ?? e}`);
+    console.log(`[${label}] FAILED: ${e.message ?? e}`);
     return [e.message ?? String(e)];
   } finally {
     if (context) await context.close().catch(() => {});
@@ -412,116 +403,84 @@ async function runSilent(browserPath) {
   }
 }
 
-async function runFault(browserPath, f) {
-  const server = await serve(site, 0, f.fault);
-  const profile = mkdtempSync(join(tmpdir(), 'frostwick-chromium-'));
-  let context = null;
-  try {
-    context = await chromium.launchPersistentContext(profile, {
-      executablePath: browserPath, headless: true, args: CHROMIUM_ARGS, viewport: { width: 390, height: 844 },
-    });
-    if (f.noWebGL) await context.addInitScript(() => { HTMLCanvasElement.prototype.getContext = () => null; });
-    const page = context.pages()[0] ?? await context.newPage();
-    await page.goto(server.url);
-    const seen = await until(page, 'the failure message', () => {
-      const p = window.frostwick;
-      const retry = document.getElementById('retry');
-      return p && p.state === 'failed' && retry.offsetWidth > 0 && {
-        message: document.getElementById('message').textContent, running: !!(window.Module && window.Module.calledRun),
-      };
-    }, null, 30000);
-    await page.screenshot({ path: join(out, `fault-${f.name}.png`) });
-    console.log(`[fault ${f.name}] "${seen.message}"`);
-    check(!seen.running, 'the game runs behind the failure message');
-    return [];
-  } catch (e) {
-    console.log(`[fault ${f.name}] FAILED: ${e.message ?? e}`);
-    return [e.message ?? String(e)];
-  } finally {
-    if (context) await context.close().catch(() => {});
-    await server.close().catch(() => {});
-    rmSync(profile, { recursive: true, force: true });
-  }
-}
+// A browser that gives the page no sound: the game plays on silently and says so once.
+const runSilent = (browserPath) => visit('fault no-audio', browserPath, {
+  init: () => { delete window.AudioContext; delete window.webkitAudioContext; },
+}, async (page, context, server) => {
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(server.url);
+  await sceneIs(page, 'Main_Screen', 30000);
+  await page.mouse.click(195, 300);
+  const note = await until(page, 'the no-sound note', () => {
+    const t = document.getElementById('toast');
+    return t.offsetWidth > 0 && t.textContent;
+  }, null, 10000);
+  const state = await inPage(page, () => window.frostwick.state);
+  console.log(`[fault no-audio] "${note}", the game ${state}`);
+  check(state === 'running' && errors.length === 0, `without sound the game is ${state}: ${errors.join(' | ')}`);
+  await page.screenshot({ path: join(out, 'fault-no-audio.png') });
+});
+
+const runFault = (browserPath, f) => visit(`fault ${f.name}`, browserPath, {
+  fault: f.fault, init: f.noWebGL ? () => { HTMLCanvasElement.prototype.getContext = () => null; } : undefined,
+}, async (page, context, server) => {
+  await page.goto(server.url);
+  const seen = await until(page, 'the failure message', () => {
+    const p = window.frostwick;
+    const retry = document.getElementById('retry');
+    return p && p.state === 'failed' && retry.offsetWidth > 0 && {
+      message: document.getElementById('message').textContent, running: !!(window.Module && window.Module.calledRun),
+    };
+  }, null, 30000);
+  await page.screenshot({ path: join(out, `fault-${f.name}.png`) });
+  console.log(`[fault ${f.name}] "${seen.message}"`);
+  check(!seen.running, 'the game runs behind the failure message');
+});
 
 // The time to the first frame over a 10 Mbit/s link with 50 ms of latency (a figure, printed).
-async function slowStart(browserPath) {
-  const server = await serve(site, 0);
-  const profile = mkdtempSync(join(tmpdir(), 'frostwick-chromium-'));
-  let context = null;
-  try {
-    context = await chromium.launchPersistentContext(profile, {
-      executablePath: browserPath, headless: true, args: CHROMIUM_ARGS, viewport: { width: 390, height: 844 },
-    });
-    const page = context.pages()[0] ?? await context.newPage();
-    const cdp = await context.newCDPSession(page);
-    await cdp.send('Network.enable');
-    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 50, downloadThroughput: 10e6 / 8, uploadThroughput: 2e6 / 8 });
-    await page.goto(server.url);
-    await until(page, 'the first frame', () => window.frostwick && window.frostwick.firstFrameMs, null, 60000);
-    console.log(`[10 Mbit/s] first frame after ${await inPage(page, () => window.frostwick.firstFrameMs)} ms`);
-    return [];
-  } catch (e) {
-    console.log(`[10 Mbit/s] FAILED: ${e.message ?? e}`);
-    return [e.message ?? String(e)];
-  } finally {
-    if (context) await context.close().catch(() => {});
-    await server.close().catch(() => {});
-    rmSync(profile, { recursive: true, force: true });
-  }
-}
+const slowStart = (browserPath) => visit('10 Mbit/s', browserPath, {}, async (page, context, server) => {
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 50, downloadThroughput: 10e6 / 8, uploadThroughput: 2e6 / 8 });
+  await page.goto(server.url);
+  await until(page, 'the first frame', () => window.frostwick && window.frostwick.firstFrameMs, null, 60000);
+  console.log(`[10 Mbit/s] first frame after ${await inPage(page, () => window.frostwick.firstFrameMs)} ms`);
+});
 
 // The more-apps button on a phone: the grown-up check answered right from the dump's boxes
 // opens the store address in a new tab that cannot reach back into the game.
-async function runStoreLink(browserPath) {
-  const server = await serve(site, 0);
-  const profile = mkdtempSync(join(tmpdir(), 'frostwick-chromium-'));
-  let context = null;
-  try {
-    context = await chromium.launchPersistentContext(profile, {
-      executablePath: browserPath, headless: true, args: CHROMIUM_ARGS,
-      viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
-    });
-    const page = context.pages()[0] ?? await context.newPage();
-    const finger = new Finger(page, await context.newCDPSession(page), true);
-    await page.goto(server.url);
-    await until(page, 'the menu with all its buttons', () => {
-      const d = window.frostwick && window.frostwick.dump();
-      return d && d.scene === 'Main_Screen' && d.touch_enabled && d.time > 5.5;
-    }, null, 60000);
-    await finger.tap(687, 496);
-    const dialog = await until(page, 'the grown-up check', () => {
-      const d = window.frostwick.dump();
-      return d.dialog && d.dialog.ready && d;
-    }, null, 10000);
-    const url = dialog.services.findLast((c) => c.op === 'open_url').arg;
-    const q = dialog.dialog.question.match(/^(\d+) × (\d+)$/);
-    check(q, `the question is '${dialog.dialog.question}'`);
-    const right = dialog.dialog.buttons.find((b) => b.label === String(Number(q[1]) * Number(q[2])));
-    check(right, `no right answer among ${dialog.dialog.buttons.map((b) => b.label).join(', ')}`);
-    check(context.pages().length === 1, 'a page opened before the answer');
-    await page.screenshot({ path: join(out, 'store-link.png') });
-    // The store itself stays offline: its address answers with a stand-in page.
-    await context.route((u) => u.href === url, (r) => r.fulfill({ contentType: 'text/html', body: '<title>store</title>' }));
-    const popup = context.waitForEvent('page', { timeout: 10000 });
-    await finger.tap(right.box[0] + right.box[2] / 2, right.box[1] + right.box[3] / 2);
-    const tab = await popup;
-    await tab.waitForURL(url, { timeout: 10000 });
-    const after = await dump(page);
-    check(after.dialog === null, 'the grown-up check is still shown after the right answer');
-    check(after.services.some((c) => c.op === 'url_opened' && c.arg === url), 'no url_opened in the dump');
-    check(await tab.evaluate(() => window.opener === null), 'the store tab can reach back into the game');
-    console.log(`[store link] ${dialog.dialog.question}: ${right.label}; a new tab opened at ${tab.url()}`);
-    return [];
-  } catch (e) {
-    console.log(`[store link] FAILED: ${e.message ?? e}`);
-    return [e.message ?? String(e)];
-  } finally {
-    if (context) await context.close().catch(() => {});
-    await server.close().catch(() => {});
-    rmSync(profile, { recursive: true, force: true });
-  }
-}
+const runStoreLink = (browserPath) => visit('store link', browserPath, { touch: true }, async (page, context, server) => {
+  const finger = new Finger(page, await context.newCDPSession(page), true);
+  await page.goto(server.url);
+  await until(page, 'the menu with all its buttons', () => {
+    const d = window.frostwick && window.frostwick.dump();
+    return d && d.scene === 'Main_Screen' && d.touch_enabled && d.time > 5.5;
+  }, null, 60000);
+  await finger.tap(687, 496);
+  const dialog = await until(page, 'the grown-up check', () => {
+    const d = window.frostwick.dump();
+    return d.dialog && d.dialog.ready && d;
+  }, null, 10000);
+  const url = dialog.services.findLast((c) => c.op === 'open_url').arg;
+  const q = dialog.dialog.question.match(/^(\d+) × (\d+)$/);
+  check(q, `the question is '${dialog.dialog.question}'`);
+  const right = dialog.dialog.buttons.find((b) => b.label === String(Number(q[1]) * Number(q[2])));
+  check(right, `no right answer among ${dialog.dialog.buttons.map((b) => b.label).join(', ')}`);
+  check(context.pages().length === 1, 'a page opened before the answer');
+  await page.screenshot({ path: join(out, 'store-link.png') });
+  // The store itself stays offline: its address answers with a stand-in page.
+  await context.route((u) => u.href === url, (r) => r.fulfill({ contentType: 'text/html', body: '<title>store</title>' }));
+  const popup = context.waitForEvent('page', { timeout: 10000 });
+  await finger.tap(right.box[0] + right.box[2] / 2, right.box[1] + right.box[3] / 2);
+  const tab = await popup;
+  await tab.waitForURL(url, { timeout: 10000 });
+  const after = await dump(page);
+  check(after.dialog === null, 'the grown-up check is still shown after the right answer');
+  check(after.services.some((c) => c.op === 'url_opened' && c.arg === url), 'no url_opened in the dump');
+  check(await tab.evaluate(() => window.opener === null), 'the store tab can reach back into the game');
+  console.log(`[store link] ${dialog.dialog.question}: ${right.label}; a new tab opened at ${tab.url()}`);
+});
 
 async function main() {
   if (!existsSync(join(site, 'index.html'))) {
