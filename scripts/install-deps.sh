@@ -9,7 +9,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev
   libpugixml-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm
   xvfb xauth
   python3-pil sox libsox-fmt-mp3 lame espeak-ng fonts-dejavu-core pngquant
 )
