@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr std::size_t kMaxNodes = 4000;
+constexpr std::size_t kMaxNodes = 1000;  // about four times the most any scene holds in play
 
 const std::set<std::string> kScenes = {"Splace_Screen", "Main_Screen", "Level_Screen",
                                        "Cake_Making",   "Process_2",   "Bowl_Fill_View",
