@@ -194,6 +194,9 @@ private:
     }
     void work() {
         while (std::shared_ptr<Job> job = take(true)) finishJob(*job);
+        // SDL keeps a thread's last error in its own storage, freed only on request for
+        // threads it did not start.
+        SDL_TLSCleanup();
     }
 
     const int wanted_;
