@@ -28,6 +28,10 @@ SurfaceAttrs Application::surfaceAttrs() { return g_attrs; }
 
 namespace {
 
+// The window's dump (the browser page can ask for it) holds this many of the most
+// recent sounds, log lines and service calls; a replay keeps them all.
+constexpr std::size_t kWindowRecordLimit = 1000;
+
 const char* kUsage =
     "usage: frostwick [--headless --script FILE] [--screen WxH] [--seed N] [--assets DIR]\n"
     "  --headless      run on a virtual clock without window or sound (needs --script)\n"
@@ -145,6 +149,7 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
         // The window never waits for a picture it can do without, and keeps pixels on the GPU only.
         cfg.decode.waitToDraw = false;
         cfg.decode.dropUploaded = true;
+        cfg.recordLimit = kWindowRecordLimit;
     }
 
     Engine engine(cfg, headless ? nullptr : makeMixerAudio(), headless ? nullptr : makeSystemServices());

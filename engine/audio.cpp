@@ -44,6 +44,7 @@ unsigned Audio::playEffect(const std::string& file, bool loop, float pitch, floa
     if (file.empty()) return 0;
     double t = Engine::exists() ? Engine::get().time() : 0.0;
     sounds_.push_back({t, file, loop, pitch, pan, gain});
+    keepLast(sounds_, recordLimit_);
     unsigned id = nextId_++;
     int handle = available(file) ? backend_->playEffect(dir_ + "/" + file, loop, pitch, pan, gain) : -1;
     if (loop) looping_[id] = {file, handle};

@@ -4,6 +4,8 @@
 // once and stays silent; without a device the game simply runs silent.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -60,7 +62,9 @@ public:
     void setEffectsVolume(float v);
     float getEffectsVolume() const { return effectVolume_; }
 
-    const std::vector<SoundRecord>& sounds() const { return sounds_; }
+    const std::deque<SoundRecord>& sounds() const { return sounds_; }
+    // The most recent effects kept in sounds() (0: every one).
+    void setRecordLimit(std::size_t n) { recordLimit_ = n; }
     const MusicState& music() const { return music_; }
     // Names of looped effects started and not stopped yet.
     std::vector<std::string> loopingEffects() const;
@@ -73,7 +77,8 @@ private:
 
     std::string dir_;
     std::unique_ptr<AudioBackend> backend_;
-    std::vector<SoundRecord> sounds_;
+    std::deque<SoundRecord> sounds_;
+    std::size_t recordLimit_ = 0;
     MusicState music_;
     float effectVolume_ = 1.0f;
     unsigned nextId_ = 1;

@@ -15,6 +15,9 @@ Engine::Engine(const EngineConfig& cfg, std::unique_ptr<AudioBackend> audio, std
       audio_(cfg.assetDir, std::move(audio)),
       services_(services ? std::move(services) : std::make_unique<Services>()) {
     log_.setEcho(cfg.echoLog);
+    log_.setLimit(cfg.recordLimit);
+    audio_.setRecordLimit(cfg.recordLimit);
+    services_->setRecordLimit(cfg.recordLimit);
     g_current = this;
 }
 
@@ -33,7 +36,11 @@ void Engine::step(double dt) {
     // Whole frames are counted, not summed, so that times read 0.5 and not 0.49999999999999994.
     time_ = std::round((double(wholeFrames_) * kFrame + otherTime_) * 1e9) / 1e9;
     ++frame_;
-    if (!director_.isAnimating()) return;
+    if (director_.isAnimating()) tick(dt);
+    if (stepHook_) stepHook_();
+}
+
+void Engine::tick(double dt) {
     director_.tick(dt);
     // Pictures follow the scenes: once a replaced scene is gone, forget the pictures
     // only it used. The director frees a scene one tick after it lets go of it.

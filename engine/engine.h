@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "director.h"
 #include "events.h"
 #include "log.h"
+#include "particles.h"
 #include "scheduler.h"
 #include "services.h"
 #include "texture.h"
@@ -24,6 +26,9 @@ struct EngineConfig {
     bool echoLog = false;
     std::string windowName = "Frostwick";
     DecodeOptions decode;
+    // Sounds, log lines and service calls kept for the dump: the most recent this
+    // many of each, 0 for all (replays keep all; the window build bounds them).
+    std::size_t recordLimit = 0;
 };
 
 class Engine {
@@ -43,6 +48,8 @@ public:
     void step(double dt);
     // Advances by whole frames of 1/60 s (rounded to the nearest frame).
     void advance(double seconds);
+    // Called at the end of every step (benchmarks draw and time each frame there).
+    void setStepHook(std::function<void()> hook) { stepHook_ = std::move(hook); }
     double time() const { return time_; }
     std::uint64_t frame() const { return frame_; }
 
@@ -51,6 +58,7 @@ public:
     EventDispatcher& events() { return events_; }
     Audio& audio() { return audio_; }
     TextureCache& textures() { return textures_; }
+    ParticleLibrary& particles() { return particles_; }
     Services& services() { return *services_; }
     Log& logger() { return log_; }
     Random& random() { return random_; }
@@ -60,6 +68,8 @@ public:
     static constexpr double kFrame = 1.0 / 60.0;
 
 private:
+    void tick(double dt);
+
     EngineConfig cfg_;
     Engine* previous_;
     double time_ = 0;
@@ -67,11 +77,13 @@ private:
     double otherTime_ = 0;
     std::uint64_t frame_ = 0;
     std::uint64_t serial_ = 0;
+    std::function<void()> stepHook_;
     const Scene* trimmedFor_ = nullptr;
     bool trimArmed_ = false;
     Log log_;
     Random random_;
     TextureCache textures_;
+    ParticleLibrary particles_;
     Audio audio_;
     std::unique_ptr<Services> services_;
     Scheduler scheduler_;

@@ -42,6 +42,7 @@ void log(const char* fmt, ...) {
 void Log::write(const std::string& text) {
     double t = Engine::exists() ? Engine::get().time() : 0.0;
     lines_.push_back({t, text});
+    keepLast(lines_, limit_);
     if (echo_) std::fprintf(stderr, "%s\n", text.c_str());
 }
 

@@ -1,7 +1,9 @@
 // The debug log, formatted strings and seeded random numbers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,15 +21,24 @@ std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Writes one debug line (recorded, and echoed to stderr when echo is on).
 void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// Keeps the last `limit` entries of a record (0: all of them).
+template <class T>
+void keepLast(std::deque<T>& record, std::size_t limit) {
+    while (limit > 0 && record.size() > limit) record.pop_front();
+}
+
 class Log {
 public:
     void write(const std::string& text);
-    const std::vector<LogLine>& lines() const { return lines_; }
+    const std::deque<LogLine>& lines() const { return lines_; }
+    // The most recent lines kept (0: every line).
+    void setLimit(std::size_t n) { limit_ = n; }
     void setEcho(bool on) { echo_ = on; }
     bool contains(const std::string& text) const;
 
 private:
-    std::vector<LogLine> lines_;
+    std::deque<LogLine> lines_;
+    std::size_t limit_ = 0;
     bool echo_ = false;
 };
 

@@ -248,6 +248,10 @@ bool Scene::init() { return coverWindow(*this); }
 
 // ---------------------------------------------------------------- Sprite
 
+// How long drawing in the window may wait for a new sprite's picture before the
+// frame is held back instead.
+constexpr double kDrawWaitSeconds = 0.003;
+
 std::shared_ptr<Sprite> Sprite::create(const std::string& file) {
     auto s = makeNode<Sprite>();
     s->setAnchorPoint({0.5f, 0.5f});
@@ -264,9 +268,16 @@ void Sprite::setTexture(const std::string& file) {
 void Sprite::draw(DrawList& out, const Affine& world) {
     if (!texture_ || getOpacity() == 0) return;
     if (texture_->pending) {
-        // Replays wait for the picture; the window keeps showing the previous one meanwhile.
+        // Replays wait for the picture; the window keeps showing the previous one
+        // meanwhile, and says so when there is none.
         TextureCache& cache = Engine::get().textures();
-        if (cache.options().waitToDraw || !shown_) cache.wait(*texture_);
+        if (cache.options().waitToDraw) {
+            cache.wait(*texture_);
+        } else if (!shown_ && (out.missing || !cache.waitFor(*texture_, kDrawWaitSeconds))) {
+            // Once a frame is held back, nothing else waits in it.
+            out.missing = true;
+            return;
+        }
     }
     if (!texture_->pending) shown_ = texture_;
     const Texture& tex = *shown_;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <pugixml.hpp>
 
 #include "engine.h"
@@ -91,8 +92,38 @@ const Texture& builtInDot() {
 
 }  // namespace
 
+namespace {
+ParticleDefinition readDefinition(const std::string& file, const std::string& path);
+}  // namespace
+
+const ParticleDefinition& ParticleLibrary::definition(const std::string& file) {
+    auto it = defs_.find(file);
+    if (it == defs_.end())
+        it = defs_.emplace(file, readDefinition(file, Engine::get().textures().pathOf(file))).first;
+    return it->second;
+}
+
+void ParticleLibrary::retire(std::shared_ptr<ParticleSystem> ps) {
+    retired_[ps->getFile()].push_back(std::move(ps));
+}
+
+std::shared_ptr<ParticleSystem> ParticleLibrary::reuse(const std::string& file) {
+    auto it = retired_.find(file);
+    if (it == retired_.end() || it->second.empty()) return nullptr;
+    std::shared_ptr<ParticleSystem> ps = std::move(it->second.back());
+    it->second.pop_back();
+    return ps;
+}
+
+std::size_t ParticleLibrary::retiredCount() const {
+    std::size_t n = 0;
+    for (const auto& entry : retired_) n += entry.second.size();
+    return n;
+}
+
 struct ParticleSystem::Impl {
-    ParticleConfig cfg;
+    std::shared_ptr<const ParticleConfig> def;
+    const ParticleConfig& cfg() const { return *def; }
     bool empty = true;
     bool active = false;
     double elapsed = 0;
@@ -100,13 +131,15 @@ struct ParticleSystem::Impl {
     std::shared_ptr<Texture> texture;
     std::vector<Particle> particles;
 
-    bool load(const std::string& file);
     void spawn(const Node& node, float age);
     void advance(Particle& p, float dt) const;
 };
 
-bool ParticleSystem::Impl::load(const std::string& file) {
-    const std::string path = Engine::get().textures().pathOf(file);
+namespace {
+
+ParticleDefinition readDefinition(const std::string& file, const std::string& path) {
+    ParticleDefinition out;
+    auto log = [&out](const char* fmt, auto... args) { out.notes.push_back(format(fmt, args...)); };
     pugi::xml_document doc;
     pugi::xml_parse_result res = doc.load_file(path.c_str());
     if (!res) {
@@ -117,7 +150,7 @@ bool ParticleSystem::Impl::load(const std::string& file) {
         else
             log("Particles: cannot read '%s': malformed XML (%s at offset %lld)", file.c_str(),
                 res.description(), static_cast<long long>(res.offset));
-        return false;
+        return out;
     }
     pugi::xml_node root = doc.document_element();
     pugi::xml_node dict;
@@ -131,10 +164,11 @@ bool ParticleSystem::Impl::load(const std::string& file) {
     }
     if (!dict) {
         log("Particles: cannot read '%s': the root is not a <dict>", file.c_str());
-        return false;
+        return out;
     }
 
-    ParticleConfig& c = cfg;
+    auto cfg = std::make_shared<ParticleConfig>();
+    ParticleConfig& c = *cfg;
     struct Key {
         const char* name;
         float* target;
@@ -237,23 +271,24 @@ bool ParticleSystem::Impl::load(const std::string& file) {
     c.additive = c.blendDst == 1;
     c.relative = std::fabs(positionType - 1) < 0.5;
 
-    if (!c.textureFileName.empty()) texture = Engine::get().textures().get(c.textureFileName);
-    particles.reserve(static_cast<std::size_t>(std::min(c.maxParticles, 1024)));
-    return true;
+    out.cfg = std::move(cfg);
+    return out;
 }
+
+}  // namespace
 
 void ParticleSystem::Impl::advance(Particle& p, float dt) const {
     Vec2 radial;
     float len = p.pos.length();
     if (len > 0) radial = p.pos * (1.0f / len);
     Vec2 tangent(-radial.y, radial.x);
-    Vec2 acc = cfg.gravity + radial * p.radial + tangent * p.tangential;
+    Vec2 acc = cfg().gravity + radial * p.radial + tangent * p.tangential;
     p.vel = p.vel + acc * dt;
     p.pos = p.pos + p.vel * dt;
 }
 
 void ParticleSystem::Impl::spawn(const Node& node, float age) {
-    const ParticleConfig& c = cfg;
+    const ParticleConfig& c = cfg();
     Particle p;
     p.life = std::max(0.0f, vary(c.life, c.lifeVar));
     p.pos = {vary(0, c.posVar.x), vary(0, c.posVar.y)};
@@ -286,15 +321,46 @@ ParticleSystem::ParticleSystem() : impl_(std::make_unique<Impl>()) {}
 ParticleSystem::~ParticleSystem() = default;
 
 std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& plist) {
-    auto ps = std::make_shared<ParticleSystem>();
-    ps->init();
-    ps->file_ = plist;
-    if (Engine::exists() && ps->impl_->load(plist)) {
-        ps->impl_->empty = false;
-        ps->impl_->active = true;
-    } else {
-        ps->impl_->cfg = ParticleConfig();
+    static const auto kNone = std::make_shared<const ParticleConfig>();
+    if (!Engine::exists()) {
+        auto ps = std::make_shared<ParticleSystem>();
+        ps->file_ = plist;
+        ps->impl_->def = kNone;
+        return ps;
     }
+    Engine& e = Engine::get();
+    const ParticleDefinition& def = e.particles().definition(plist);
+    for (const std::string& line : def.notes) log("%s", line.c_str());
+
+    std::shared_ptr<ParticleSystem> ps = e.particles().reuse(plist);
+    if (ps) {
+        // A parked burst of the same file: back to how a new node starts.
+        ps->setPosition(0, 0);
+        ps->setAnchorPoint({0, 0});
+        ps->setScale(1);
+        ps->setRotation(0);
+        ps->setOpacity(255);
+        ps->setVisible(true);
+        ps->setIgnoreAnchorForPosition(false);
+        ps->setContentSize({});
+        ps->setTag(-1);
+        ps->setName("");
+        ps->removeAllChildren();
+        ps->stopAllActions();
+        ps->unscheduleAllCallbacks();
+        ps->resetSystem();
+    } else {
+        ps = std::make_shared<ParticleSystem>();
+        ps->file_ = plist;
+    }
+    Impl& m = *ps->impl_;
+    m.def = def.cfg ? def.cfg : kNone;
+    m.empty = !def.cfg;
+    m.active = !m.empty;
+    m.texture = nullptr;
+    const ParticleConfig& c = m.cfg();
+    if (!c.textureFileName.empty()) m.texture = e.textures().get(c.textureFileName);
+    m.particles.reserve(static_cast<std::size_t>(std::min(c.maxParticles, 1024)));
     return ps;
 }
 
@@ -310,13 +376,13 @@ void ParticleSystem::resetSystem() {
 bool ParticleSystem::isActive() const { return impl_->active; }
 int ParticleSystem::getParticleCount() const { return static_cast<int>(impl_->particles.size()); }
 bool ParticleSystem::isEmpty() const { return impl_->empty; }
-const ParticleConfig& ParticleSystem::getConfig() const { return impl_->cfg; }
+const ParticleConfig& ParticleSystem::getConfig() const { return impl_->cfg(); }
 
 std::vector<Vec2> ParticleSystem::getParticlePositions() const {
     std::vector<Vec2> out;
     out.reserve(impl_->particles.size());
     for (const Particle& p : impl_->particles)
-        out.push_back(impl_->cfg.relative ? p.pos : p.birth.apply(p.pos));
+        out.push_back(impl_->cfg().relative ? p.pos : p.birth.apply(p.pos));
     return out;
 }
 
@@ -338,8 +404,21 @@ void ParticleSystem::update(float dt) {
     });
     m.particles.erase(dead, m.particles.end());
 
-    if (!m.active) return;
-    const ParticleConfig& c = m.cfg;
+    const ParticleConfig& c = m.cfg();
+    if (!m.active) {
+        // A one-shot burst that ran its course and whose last particle is gone: nothing
+        // can see it any more. It leaves the tree and waits for the next effect of its file.
+        if (m.particles.empty() && c.duration >= 0 && m.elapsed > 0 && m.elapsed >= c.duration && getParent()) {
+            if (auto self = std::static_pointer_cast<ParticleSystem>(weak_from_this().lock())) {
+                removeFromParent();
+                unscheduleUpdate();
+                m.texture.reset();
+                m.particles.shrink_to_fit();
+                Engine::get().particles().retire(std::move(self));
+            }
+        }
+        return;
+    }
     // Only the part of this frame inside the duration emits.
     double emitDt = dt;
     if (c.duration >= 0) emitDt = std::clamp(static_cast<double>(c.duration) - m.elapsed, 0.0,
@@ -362,7 +441,7 @@ void ParticleSystem::update(float dt) {
 void ParticleSystem::draw(DrawList& out, const Affine& world) {
     const Impl& m = *impl_;
     if (m.empty || m.particles.empty()) return;
-    const ParticleConfig& c = m.cfg;
+    const ParticleConfig& c = m.cfg();
 
     // Free particles live in the parent's space: undo this node's own transform.
     Affine parentWorld;

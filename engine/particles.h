@@ -2,6 +2,7 @@
 // A missing or broken plist gives one log line and an empty effect, never null.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,9 +37,35 @@ struct ParticleConfig {
     bool relative = false;        // positionType 1
 };
 
+class ParticleSystem;
+
+// A plist as read once: its values, or null when the file cannot be used, and
+// the lines reading it wrote to the log (written again for each effect made from it).
+struct ParticleDefinition {
+    std::shared_ptr<const ParticleConfig> cfg;
+    std::vector<std::string> notes;
+};
+
+// Per engine: each plist read once, and finished bursts parked for the next
+// effect of the same file (a plain pointer to one stays valid meanwhile).
+class ParticleLibrary {
+public:
+    const ParticleDefinition& definition(const std::string& file);
+    void retire(std::shared_ptr<ParticleSystem> ps);
+    std::shared_ptr<ParticleSystem> reuse(const std::string& file);
+    std::size_t retiredCount() const;
+    std::size_t definitionCount() const { return defs_.size(); }
+
+private:
+    std::map<std::string, ParticleDefinition> defs_;
+    std::map<std::string, std::vector<std::shared_ptr<ParticleSystem>>> retired_;
+};
+
 class ParticleSystem : public Node {
 public:
-    // Never null: a bad file yields an effect that emits nothing.
+    // Never null: a bad file yields an effect that emits nothing. A one-shot effect
+    // (duration >= 0) leaves its parent by itself once it has run its course and
+    // its last particle is gone.
     static std::shared_ptr<ParticleSystem> create(const std::string& plist);
     ParticleSystem();
     ~ParticleSystem() override;

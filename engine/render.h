@@ -33,7 +33,12 @@ struct DrawList {
     Size logical{768, 1024};
     std::vector<DrawQuad> quads;
     float veil = 0;  // 0..1 opacity of black drawn over everything (fades)
-    void clear() { quads.clear(); veil = 0; }
+    bool missing = false;  // a picture to show is still being decoded (window build)
+    void clear() {
+        quads.clear();
+        veil = 0;
+        missing = false;
+    }
 };
 
 // Appends a picture's quad: `world` maps the picture's pixel rectangle (0,0)-(w,h).

@@ -259,6 +259,20 @@ std::unique_ptr<Renderer> makeSoftwareRenderer(int w, int h) {
     return std::make_unique<SdlRenderer>(r, surface, true);
 }
 
+bool drawWindowFrame(Engine& engine, Renderer& renderer, DrawList& list, int& heldFrames) {
+    constexpr double kUploadSeconds = 0.002;  // main-thread time a frame may spend uploading ahead
+    constexpr int kMaxHeld = 20;              // then it draws what it has
+    renderer.uploadAhead(engine.textures(), kUploadSeconds);
+    engine.director().buildDrawList(list);
+    if (list.missing && heldFrames < kMaxHeld) {
+        ++heldFrames;
+        return false;
+    }
+    heldFrames = 0;
+    renderer.render(list);
+    return true;
+}
+
 std::unique_ptr<Renderer> makeWindowRenderer(SDL_Window* window) {
     bool software = false;
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);

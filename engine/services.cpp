@@ -9,6 +9,7 @@ namespace fw {
 void Services::record(const std::string& op, const std::string& arg) {
     double t = Engine::exists() ? Engine::get().time() : 0.0;
     calls_.push_back({t, op, arg});
+    keepLast(calls_, recordLimit_);
 }
 
 std::string Services::refusal(const std::string& url) {

@@ -8,6 +8,8 @@
 // recorded too ("url_opened"). The base class opens nothing for real (headless).
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,9 @@ public:
     virtual void adShow(const std::string& placement) { record("ad_show", placement); }
     virtual void ratingPrompt(bool force) { record("rating_prompt", force ? "true" : "false"); }
 
-    const std::vector<ServiceCall>& calls() const { return calls_; }
+    const std::deque<ServiceCall>& calls() const { return calls_; }
+    // The most recent calls kept (0: every one).
+    void setRecordLimit(std::size_t n) { recordLimit_ = n; }
 
     // On unless the build was made with FW_NO_GROWNUP_CHECK.
     void setGrownUpCheck(bool on) { grownUpCheck_ = on; }
@@ -48,7 +52,8 @@ protected:
 private:
     void handOver(const std::string& url);
 
-    std::vector<ServiceCall> calls_;
+    std::deque<ServiceCall> calls_;
+    std::size_t recordLimit_ = 0;
 #ifdef FW_NO_GROWNUP_CHECK
     bool grownUpCheck_ = false;
 #else

@@ -18,6 +18,10 @@
 
 #include "log.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #ifndef FW_DECODE_THREADS
 #define FW_DECODE_THREADS 1
 #endif
@@ -160,17 +164,27 @@ public:
         return true;
     }
 
-    // Until the job is no longer queued or running.
+    // Until the job is no longer queued or running; a queued one is run here.
     void waitFor(Job& job) {
         if (job.claim()) {
             finishJob(job);
             return;
         }
         std::unique_lock<std::mutex> lock(mu_);
-        done_.wait(lock, [&] { return job.state.load() == Job::Done || job.state.load() == Job::Dropped; });
+        done_.wait(lock, [&] { return settled(job); });
+    }
+    // The same for at most `seconds`, running a queued job here only when `runHere`.
+    void waitFor(Job& job, double seconds, bool runHere) {
+        if (runHere && job.claim()) {
+            finishJob(job);
+            return;
+        }
+        std::unique_lock<std::mutex> lock(mu_);
+        done_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return settled(job); });
     }
 
 private:
+    static bool settled(const Job& job) { return job.state.load() == Job::Done || job.state.load() == Job::Dropped; }
     // The oldest job still queued (dropped ones are skipped), or null.
     std::shared_ptr<Job> take(bool block) {
         std::unique_lock<std::mutex> lock(mu_);
@@ -224,7 +238,18 @@ TextureCache::TextureCache(std::string assetDir, DecodeOptions options)
     : dir_(std::move(assetDir)), options_(options) {
     // SDL_image sets up its PNG decoder on first use; do that here, on one thread.
     static std::once_flag init;
-    std::call_once(init, [] { IMG_Init(IMG_INIT_PNG); });
+    std::call_once(init, [] {
+        IMG_Init(IMG_INIT_PNG);
+#ifdef __GLIBC__
+        // Pixel buffers come straight from the system and go back to it when freed.
+        // By default glibc raises this threshold after the first such free, and the
+        // pictures of scenes long gone then stay in the heap. Setting it fixes the
+        // trim threshold too: raised, so that a frame's passing buffers (a driver's)
+        // are not handed back and faulted in again every frame.
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 4 << 20);
+#endif
+    });
     pool_ = std::make_unique<Pool>(workerCount(options_.threads));
 }
 
@@ -316,14 +341,28 @@ void TextureCache::pump() {
     for (std::size_t i = pending_.size(); i-- > 0;) finish(i);
 }
 
+std::size_t TextureCache::indexOf(const Texture& t) const {
+    for (std::size_t i = 0; i < pending_.size(); ++i)
+        if (pending_[i].texture.lock().get() == &t) return i;
+    return pending_.size();
+}
+
 void TextureCache::wait(Texture& t) {
     if (!t.pending) return;
-    for (std::size_t i = 0; i < pending_.size(); ++i) {
-        if (pending_[i].texture.lock().get() != &t) continue;
-        pool_->waitFor(*pending_[i].job);
-        finish(i);
-        return;
-    }
+    const std::size_t i = indexOf(t);
+    if (i == pending_.size()) return;
+    pool_->waitFor(*pending_[i].job);
+    finish(i);
+}
+
+bool TextureCache::waitFor(Texture& t, double seconds) {
+    if (!t.pending) return true;
+    const std::size_t i = indexOf(t);
+    if (i == pending_.size()) return !t.pending;
+    const bool small = t.width * t.height <= kSmallPixels;
+    pool_->waitFor(*pending_[i].job, seconds, small || threads() == 0);
+    finish(i);
+    return !t.pending;
 }
 
 void TextureCache::settle() {
@@ -349,6 +388,12 @@ void TextureCache::trim() {
     toUpload_.erase(std::remove_if(toUpload_.begin(), toUpload_.end(),
                                    [](const std::weak_ptr<Texture>& w) { return w.expired(); }),
                     toUpload_.end());
+}
+
+std::size_t TextureCache::pictureBytes() const {
+    std::size_t n = 0;
+    for (const auto& entry : cache_) n += static_cast<std::size_t>(entry.second->width) * entry.second->height * 4;
+    return n;
 }
 
 std::shared_ptr<Texture> TextureCache::nextToUpload() {

@@ -64,6 +64,9 @@ public:
     void pump();
     // Until this picture's pixels are there (decoding it here if nobody has started).
     void wait(Texture& t);
+    // The same for at most about `seconds` (a small picture nobody has started is
+    // decoded here); true when its pixels are there.
+    bool waitFor(Texture& t, double seconds);
     // Until every picture asked for so far is decoded.
     void settle();
     // Forgets pictures nobody else holds; their pending decodes are dropped.
@@ -74,10 +77,13 @@ public:
     void markUploaded(const Texture& t);
 
     std::size_t size() const { return cache_.size(); }
+    // Pixel bytes of every picture held (width*height*4 each, wherever the pixels are).
+    std::size_t pictureBytes() const;
     std::size_t pendingCount() const { return pending_.size(); }
 
     static constexpr int kPlaceholderSize = 64;
     static constexpr int kMaxSide = 4096;  // larger pictures are refused
+    static constexpr int kSmallPixels = 256 * 256;  // decoded on the spot when needed at once
 
     struct Job;
     class Pool;
@@ -85,6 +91,7 @@ public:
 private:
     void collect(Texture& t, Job& job);
     void finish(std::size_t index);
+    std::size_t indexOf(const Texture& t) const;
 
     std::string dir_;
     DecodeOptions options_;

@@ -26,8 +26,6 @@ namespace fw {
 namespace {
 
 constexpr int kMaxStepsPerLoop = 5;
-// Main-thread time a frame may spend uploading pictures before they are drawn.
-constexpr double kUploadSeconds = 0.002;
 constexpr const char* kShotFile = "frostwick-shot.png";
 
 class WindowLoop {
@@ -186,7 +184,6 @@ public:
             }
             // Too far behind (a stall, a debugger): drop the backlog instead of racing to catch up.
             if (owed >= Engine::kFrame) owed = 0;
-            renderer.uploadAhead(engine_.textures(), kUploadSeconds);
 
             if (steps == 0 && !dirty_ && !wantShot_) {
                 const double wait = Engine::kFrame - owed;
@@ -194,8 +191,7 @@ public:
                 continue;
             }
             dirty_ = false;
-            engine_.director().buildDrawList(list);
-            renderer.render(list);
+            if (!drawWindowFrame(engine_, renderer, list, held_)) continue;
             if (wantShot_) {
                 wantShot_ = false;
                 if (renderer.savePng(kShotFile)) std::fprintf(stderr, "frostwick: wrote %s\n", kShotFile);
@@ -263,10 +259,8 @@ public:
         }
         // A hidden tab gets no frames: drop the backlog, as run() does after a stall.
         if (webOwed_ >= Engine::kFrame) webOwed_ = 0;
-        renderer.uploadAhead(engine_.textures(), kUploadSeconds);
 
-        engine_.director().buildDrawList(webList_);
-        renderer.render(webList_);
+        if (!drawWindowFrame(engine_, renderer, webList_, held_)) return true;
         if (wantShot_) {
             wantShot_ = false;
             if (renderer.savePng(kShotFile)) std::fprintf(stderr, "frostwick: wrote %s\n", kShotFile);
@@ -292,6 +286,7 @@ private:
     bool inBackground_ = false;
     bool dirty_ = true;
     bool wantShot_ = false;
+    int held_ = 0;  // frames in a row not drawn for a picture still decoding
 #ifdef __EMSCRIPTEN__
     Uint64 webLast_ = 0;
     double webOwed_ = 0;

@@ -375,6 +375,89 @@ TEST_F(Particles, BadFilesLogOneLineAndGiveAnEmptyEffect) {
     }
 }
 
+// A one-shot burst leaves the tree once its last particle is gone, and nothing of
+// it runs any more; effects that are stopped early, never started or endless stay.
+TEST_F(Particles, FinishedBurstsLeaveTheTreeAndAreReused) {
+    write("burst.plist", plistOf({{"maxParticles", integer(20)},
+                                  {"duration", real(0.2)},
+                                  {"emissionRate", real(100)},
+                                  {"particleLifespan", real(0.5)}}));
+    write("endless.plist", plistOf({{"maxParticles", integer(5)}, {"particleLifespan", real(0.2)}}));
+    fw::Engine e(config());
+    auto scene = fw::Scene::create();
+    e.director().runWithScene(scene);
+    const std::size_t idle = e.scheduler().size();
+
+    auto* burst = scene->add(fw::ParticleSystem::create("burst.plist"));
+    auto* early = scene->add(fw::ParticleSystem::create("burst.plist"));
+    auto* unfired = scene->add(fw::ParticleSystem::create("burst.plist"));
+    auto* endless = scene->add(fw::ParticleSystem::create("endless.plist"));
+    unfired->stopSystem();
+    e.advance(0.1);
+    early->stopSystem();
+    EXPECT_GT(burst->getParticleCount(), 0);
+    e.advance(0.5);
+    EXPECT_EQ(burst->getParent(), scene.get()) << "still has particles";
+    e.advance(0.3);
+    EXPECT_EQ(burst->getParent(), nullptr);
+    EXPECT_FALSE(burst->isRunning());
+    EXPECT_EQ(early->getParent(), scene.get());
+    EXPECT_EQ(unfired->getParent(), scene.get());
+    EXPECT_EQ(endless->getParent(), scene.get());
+    EXPECT_EQ(scene->getChildren().size(), 3u);
+    EXPECT_EQ(e.particles().retiredCount(), 1u);
+
+    // Restarted later, the unfired one bursts and goes the same way.
+    unfired->resetSystem();
+    e.advance(1.0);
+    EXPECT_EQ(unfired->getParent(), nullptr);
+    EXPECT_EQ(e.particles().retiredCount(), 2u);
+
+    // The next effect of the file is a parked one, as good as new.
+    burst->setName("old");
+    burst->setPosition(50, 60);
+    auto again = fw::ParticleSystem::create("burst.plist");
+    EXPECT_TRUE(again.get() == burst || again.get() == unfired);
+    EXPECT_EQ(again->getName(), "");
+    EXPECT_EQ(again->getPosition(), fw::Vec2(0, 0));
+    EXPECT_TRUE(again->isActive());
+    EXPECT_EQ(again->getParticleCount(), 0);
+    EXPECT_EQ(e.particles().retiredCount(), 1u);
+    scene->addChild(again);
+    e.advance(0.1);
+    EXPECT_GT(again->getParticleCount(), 0);
+
+    // A thousand bursts one after another: the tree and the scheduler stay as they were.
+    scene->removeChild(early);
+    scene->removeChild(endless);
+    e.advance(1.0);
+    for (int i = 0; i < 1000; ++i) {
+        scene->addChild(fw::ParticleSystem::create("burst.plist"));
+        e.advance(0.25);
+    }
+    e.advance(1.0);
+    EXPECT_EQ(scene->getChildren().size(), 0u);
+    EXPECT_EQ(e.scheduler().size(), idle);
+    EXPECT_LE(e.particles().retiredCount(), 5u);
+}
+
+// Each plist is read once per engine; a bad one still logs its line for every effect.
+TEST_F(Particles, EachFileIsReadOnce) {
+    write("spark.plist", plistOf({{"maxParticles", integer(7)}, {"speed", integer(1)}}));
+    fw::Engine e(config());
+    auto first = fw::ParticleSystem::create("spark.plist");
+    write("spark.plist", plistOf({{"maxParticles", integer(99)}}));
+    auto second = fw::ParticleSystem::create("spark.plist");
+    EXPECT_EQ(second->getConfig().maxParticles, 7);
+    EXPECT_EQ(&first->getConfig(), &second->getConfig());
+    EXPECT_EQ(e.particles().definitionCount(), 1u);
+
+    fw::ParticleSystem::create("missing.plist");
+    fw::ParticleSystem::create("missing.plist");
+    EXPECT_EQ(linesStarting(e, "Particles: cannot read 'missing.plist'").size(), 2u);
+    EXPECT_EQ(e.particles().definitionCount(), 2u);
+}
+
 TEST_F(Particles, SameSeedRepeatsThePositions) {
     write("spray.plist", plistOf({
                              {"maxParticles", integer(30)},

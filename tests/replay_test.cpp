@@ -155,6 +155,39 @@ std::string runBinary(const std::string& args, int& rc) {
     return out;
 }
 
+// With a limit (the window build's dump) each record keeps its most recent
+// entries, in order; without one (replays) it keeps every entry.
+TEST(DumpRecords, ALimitKeepsTheMostRecentEntries) {
+    for (std::size_t limit : {std::size_t(0), std::size_t(3)}) {
+        SCOPED_TRACE(limit);
+        EngineConfig cfg;
+        cfg.assetDir = FW_TEST_ASSETS;
+        cfg.recordLimit = limit;
+        Engine e(cfg);
+        for (int i = 0; i < 5; ++i) {
+            e.audio().playEffect("tap" + std::to_string(i) + ".mp3");
+            e.services().adShow("place" + std::to_string(i));
+            fw::log("line %d", i);
+            e.step(Engine::kFrame);
+        }
+        const std::size_t kept = limit ? limit : 5;
+        ASSERT_EQ(e.audio().sounds().size(), kept);
+        EXPECT_EQ(e.audio().sounds().back().name, "tap4.mp3");
+        EXPECT_EQ(e.audio().sounds().front().name, "tap" + std::to_string(5 - kept) + ".mp3");
+        ASSERT_EQ(e.services().calls().size(), kept);
+        EXPECT_EQ(e.services().calls().front().arg, "place" + std::to_string(5 - kept));
+        if (limit) {
+            ASSERT_EQ(e.logger().lines().size(), limit);
+            EXPECT_EQ(e.logger().lines().back().text, "line 4");
+        } else {
+            EXPECT_TRUE(e.logger().contains("line 0"));
+        }
+        const auto dump = nlohmann::json::parse(dumpJson(e));
+        EXPECT_EQ(dump["sounds"].size(), kept);
+        EXPECT_EQ(dump["services"].size(), kept);
+    }
+}
+
 struct BadRun {
     const char* name;
     std::string script;  // @ stands for the scratch folder; empty: `path` is the script

@@ -1,0 +1,236 @@
+// A whole play in the window build, frame by frame: the replay script drives the
+// game in a real window (OpenGL under a virtual display), every frame is drawn
+// and presented, and the main thread's CPU time per frame, the resident memory
+// per scene and the cold start to the first presented frame are printed.
+//
+//   xvfb-run -a -s "-screen 0 1024x1280x24" build/release/fwplay [SCRIPT] [--plays N] [--fast]
+//
+// The first play runs the whole script; later plays start again at its
+// "## Level_Screen" block (the mode selection the script ends on). Frames come
+// at 60 a second, as in the game, unless --fast runs them back to back.
+#include <SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/app.h"
+#include "engine/backend.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/render.h"
+#include "engine/replay.h"
+#include "engine/sdl_render.h"
+#include "game/app/AppDelegate.h"
+
+#ifndef FW_SOURCE_DIR
+#define FW_SOURCE_DIR "."
+#endif
+
+namespace {
+
+double threadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double wallSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Resident memory now, and at its highest so far, in MB.
+double residentMb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field)) / 1024.0;
+    }
+    return 0;
+}
+
+// The game's scene object: the first layer under the engine scene.
+std::string sceneName(fw::Engine& e) {
+    fw::Scene* s = e.director().getRunningScene();
+    if (!s) return "-";
+    for (auto& c : s->getChildren())
+        if (dynamic_cast<fw::Layer*>(c.get())) return c->className();
+    return s->className();
+}
+
+struct Frame {
+    double cpu;   // main-thread seconds
+    double draw;  // of which uploading, drawing and presenting
+    int play;
+    std::uint64_t index;
+    std::string scene;
+};
+
+struct SceneMemory {
+    int play;
+    std::string scene;
+    double endMb, maxMb;
+    double picturesMb;  // pixel size of the pictures held, at the scene's highest
+};
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double t0 = wallSeconds();
+    std::string script = std::string(FW_SOURCE_DIR) + "/docs/replays/full_game.txt";
+    int plays = 2;
+    bool fast = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--plays") == 0 && i + 1 < argc) plays = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--fast") == 0) fast = true;
+        else script = argv[i];
+    }
+    std::string text;
+    if (!readFile(script, text)) {
+        std::fprintf(stderr, "fwplay: cannot read %s\n", script.c_str());
+        return 2;
+    }
+    std::vector<fw::ReplayCommand> first, again;
+    std::string error;
+    const auto cut = text.find("## Level_Screen");
+    if (!fw::parseReplayScript(text, first, error) ||
+        !fw::parseReplayScript(cut == std::string::npos ? text : text.substr(cut), again, error)) {
+        std::fprintf(stderr, "fwplay: %s: %s\n", script.c_str(), error.c_str());
+        return 2;
+    }
+
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // vsync would hide the work
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "fwplay: no display (%s); run it under xvfb-run\n", SDL_GetError());
+        return 1;
+    }
+    fw::EngineConfig cfg;
+    cfg.assetDir = FW_DEFAULT_ASSETS;
+    cfg.decode.waitToDraw = false;  // as the window build runs
+    cfg.decode.dropUploaded = true;
+    SDL_Window* window = SDL_CreateWindow("fwplay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          int(cfg.screen.width), int(cfg.screen.height), 0);
+    std::unique_ptr<fw::Renderer> renderer = window ? fw::makeWindowRenderer(window) : nullptr;
+    if (!renderer) {
+        std::fprintf(stderr, "fwplay: no window renderer (%s)\n", SDL_GetError());
+        return 1;
+    }
+    const double windowMb = residentMb("VmRSS:");
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(SDL_GetRenderer(window), &info);
+
+    double coldStart = 0;
+    int heldTotal = 0;  // frames not drawn while a picture they need decodes
+    std::map<std::string, int> heldBy;
+    std::vector<Frame> frames;
+    std::vector<SceneMemory> memory;
+    int play = 1;
+    {
+        fw::Engine engine(cfg, fw::makeMixerAudio());
+        engine.director().setOpenGLView(std::make_unique<fw::View>(cfg.windowName, cfg.screen));
+        frostwick::AppDelegate app;
+        app.initGLContextAttrs();
+        double start = threadSeconds();
+        if (!app.applicationDidFinishLaunching()) return 1;
+        fw::DrawList list;
+        int held = 0;
+        double next = wallSeconds();
+        std::string scene;
+        // Each step: what the window loop does after stepping, then the frame's time.
+        engine.setStepHook([&] {
+            const double drawStart = threadSeconds();
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+            }
+            const bool drawn = fw::drawWindowFrame(engine, *renderer, list, held);
+            if (drawn) renderer->present();
+            else ++heldTotal, ++heldBy[sceneName(engine)];
+            const double now = threadSeconds();
+            if (coldStart == 0 && drawn) coldStart = wallSeconds() - t0;
+            const std::string name = sceneName(engine);
+            const double rss = residentMb("VmRSS:");
+            if (name != scene) {
+                memory.push_back({play, name, rss, rss, 0});
+                scene = name;
+            }
+            memory.back().endMb = rss;
+            memory.back().maxMb = std::max(memory.back().maxMb, rss);
+            memory.back().picturesMb = std::max(memory.back().picturesMb, engine.textures().pictureBytes() / 1048576.0);
+            frames.push_back({now - start, now - drawStart, play, engine.frame(), name});
+            if (!fast) {
+                // The next frame's time, as the window loop waits for it.
+                next = std::max(next + fw::Engine::kFrame, wallSeconds() - fw::Engine::kFrame);
+                const double wait = next - wallSeconds();
+                if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000));
+            }
+            start = threadSeconds();
+        });
+        fw::ReplayDriver driver(engine, app);
+        for (; play <= plays; ++play) {
+            if (!driver.run(play == 1 ? first : again, error)) {
+                std::fprintf(stderr, "fwplay: %s\n", error.c_str());
+                return 1;
+            }
+        }
+        play = plays;
+        engine.setStepHook(nullptr);
+        engine.director().shutdown();
+    }
+    renderer.reset();
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+
+    // Frame 1 includes the launch; it is the cold start, reported apart.
+    std::vector<double> cpu;
+    for (std::size_t i = 1; i < frames.size(); ++i) cpu.push_back(frames[i].cpu * 1000);
+    std::vector<double> sorted = cpu;
+    std::sort(sorted.begin(), sorted.end());
+    auto pct = [&](double p) { return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, std::size_t(p * sorted.size()))]; };
+    int over = 0;
+    for (double c : cpu) over += c > 1000.0 / 60;
+
+    std::printf("renderer: %s; %zu frames in %d plays of %s\n", info.name ? info.name : "?", frames.size(), plays,
+                script.c_str());
+    std::printf("cold start to the first presented frame: %.1f ms (its main-thread CPU %.1f ms)\n", coldStart * 1000,
+                frames.empty() ? 0.0 : frames[0].cpu * 1000);
+    std::printf("main-thread CPU per frame: p50 %.2f ms, p99 %.2f ms, max %.2f ms; %d frames over 16.7 ms\n",
+                pct(0.50), pct(0.99), sorted.empty() ? 0.0 : sorted.back(), over);
+    std::vector<std::size_t> order(frames.size() > 1 ? frames.size() - 1 : 0);
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i + 1;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return frames[a].cpu > frames[b].cpu; });
+    std::printf("frames held back for a picture still decoding: %d", heldTotal);
+    for (const auto& [scene, n] : heldBy) std::printf(" %s %d", scene.c_str(), n);
+    std::printf("\n");
+    std::printf("slowest frames:\n");
+    for (std::size_t i = 0; i < std::min<std::size_t>(10, order.size()); ++i) {
+        const Frame& f = frames[order[i]];
+        std::printf("  %7.2f ms (drawing %5.2f)  play %d frame %6llu  %s\n", f.cpu * 1000, f.draw * 1000, f.play,
+                    static_cast<unsigned long long>(f.index), f.scene.c_str());
+    }
+    std::printf("resident memory per scene (MB, at its end / its highest; pictures held at the highest):\n");
+    for (const SceneMemory& m : memory)
+        std::printf("  play %d  %-16s %6.1f / %6.1f   pictures %5.1f\n", m.play, m.scene.c_str(), m.endMb, m.maxMb,
+                    m.picturesMb);
+    std::printf("peak resident memory: %.1f MB (%.1f MB of it before the game: libraries, window, renderer)\n",
+                residentMb("VmHWM:"), windowMb);
+    return 0;
+}
