@@ -297,14 +297,16 @@ private:
 
 #ifdef __EMSCRIPTEN__
 Engine* gPageEngine = nullptr;  // the engine the page may ask for a dump
+
+// A new tab that cannot reach back into the game's page.
+EM_JS(void, openTab, (const char* url), { window.open(UTF8ToString(url), '_blank', 'noopener'); });
 #endif
 
 class SystemServices : public Services {
 protected:
     bool systemOpen(const std::string& url) override {
 #ifdef __EMSCRIPTEN__
-        // A new tab that cannot reach back into the game's page.
-        EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, url.c_str());
+        openTab(url.c_str());
         return true;
 #else
         if (SDL_OpenURL(url.c_str()) == 0) return true;
