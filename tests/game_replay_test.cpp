@@ -107,6 +107,23 @@ TEST_F(GameReplay, ScreenSizeSetsTheDisplayClassAndBackQuits) {
     EXPECT_EQ(Dump("end.json")["ended"], true);
 }
 
+// The decoration stage takes touches during its own fade-in: an item chosen and the back
+// button pressed then lead back to the mode selection once the fade has ended, and the
+// mode selection takes touches again (the change used to be dropped, leaving no input).
+TEST_F(GameReplay, BackPressedDuringTheDecorationStagesFadeInLeadsBack) {
+    ASSERT_EQ(Run("wait 3.5\ntap 126 614\nwait 2.5\ntap 243 335\nwait 0.5\n"
+                  "drag 62.7 720.9 151.6 683.9 0.2\nwait 0.1\ndump @/pressed.json\nwait 3\ndump @/after.json\n"),
+              0)
+        << Stderr();
+    auto pressed = Dump("pressed.json");
+    EXPECT_EQ(pressed["scene"], "Decoration_View");
+    EXPECT_EQ(pressed["transition"], true);
+    auto after = Dump("after.json");
+    EXPECT_EQ(after["scene"], "Level_Screen");
+    EXPECT_EQ(after["transition"], false);
+    EXPECT_EQ(after["touch_enabled"], true);
+}
+
 // The more-apps button through the binary: the grown-up check in the dump 0.4 s after the
 // tap, then one way out of it; afterwards the menu takes a tap on its sound button.
 TEST_F(GameReplay, MoreAppsAsksAGrownUpAndOnlyTheRightAnswerOpens) {

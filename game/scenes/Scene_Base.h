@@ -95,10 +95,20 @@ public:
     void Start_Vocal() { Play_Effect(T::kStart_Vocal); }
     void KeyBackON() { setKeypadEnabled(true); }
     void appriciation() { Play_Appreciation(); }
-    void BackSeen() { Fade_To(Level_Scene()); }
+    // Fades to `next`. Asked for while another fade is still running (a back press during
+    // this scene's own fade-in), it waits for that fade to end; a scene being faded out is
+    // released before then, and its wait with it.
+    void Fade_When_Free(std::shared_ptr<fw::Scene> next) {
+        if (!fw::director().isInTransition()) {
+            Fade_To(std::move(next));
+            return;
+        }
+        scheduleOnce([this, next] { Fade_When_Free(next); }, 0.1f);
+    }
+    void BackSeen() { Fade_When_Free(Level_Scene()); }
     // A back press that was accepted wins over a hand-over due before its pulse ends.
     void NextScen() {
-        if (!Going_Back) Fade_To(T::Next_Scene());
+        if (!Going_Back) Fade_When_Free(T::Next_Scene());
     }
 
     void onKeyReleased(int keyCode) override {
