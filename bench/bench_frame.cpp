@@ -1,19 +1,26 @@
-// Cost of one frame with N sprites, each running two actions (a sway and a spin):
-//   engine_update   Engine::step plus building the draw list
-//   engine_render   the same, then drawing through the software renderer at 768x1024
-//   plain_update    the same motion written by hand into N quads of SDL vertices
-//   plain           plain_update, then all quads in one SDL_RenderGeometry call
-//   plain_per_quad  plain_update, then one SDL_RenderGeometry call per quad
-// The engine batches quads of one texture into one call, so `plain` (batched) is
-// the fair baseline for engine_render; plain_per_quad shows what batching saves.
-// The table at the end prints engine / plain ratios for each N.
-#include <benchmark/benchmark.h>
-
+// The engine's frame against a fair hand-written loop, side by side in one run.
+//
+// N sprites of a 64x64 picture, each swaying 40 px out and back over 2 s and
+// spinning once every 2 s:
+//   engine   Engine::step (scheduler, actions) plus the draw list
+//   plain    the same with per-sprite state: each sprite's own clock, the same
+//            motion, one sin/cos per sprite, the same quads (fw::DrawQuad) out
+// Both are timed in the main thread's CPU time, in alternating rounds, so a busy
+// machine slows both alike; the ratio is the median of the rounds' ratios.
+// Rasterising is timed apart: each side's draw list through the software
+// renderer, and with --gpu whole frames drawn and presented by the window
+// renderer (SDL's default, OpenGL under xvfb-run).
+//
+//   build/release/fwbench [--gpu] [--rounds R] [--no-raster] [--only N]
 #include <SDL.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,19 +29,23 @@
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/render.h"
+#include "engine/sdl_render.h"
 #include "engine/texture.h"
-
-#ifndef FW_DEFAULT_ASSETS
-#define FW_DEFAULT_ASSETS "assets"
-#endif
 
 namespace {
 
 constexpr int kW = 768, kH = 1024;
 // A name no asset has: every sprite shows the 64x64 placeholder picture.
 constexpr const char* kPicture = "bench-no-such-picture.png";
-constexpr float kSway = 40.0f;      // pixels, over 1 s out and 1 s back
+constexpr float kSway = 40.0f;        // pixels, over 1 s out and 1 s back
 constexpr float kSpinSeconds = 2.0f;  // one turn
+constexpr double kDt = fw::Engine::kFrame;
+
+double threadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 fw::Vec2 spot(int i) {
     return {32.0f + static_cast<float>((i * 37) % (kW - 64)), 32.0f + static_cast<float>((i * 91) % (kH - 64))};
@@ -55,7 +66,7 @@ struct EngineWorld {
             scene->addChild(std::move(s));
         }
         engine.director().runWithScene(scene);
-        engine.step(fw::Engine::kFrame);
+        engine.step(kDt);
     }
     static fw::EngineConfig config() {
         fw::EngineConfig cfg;
@@ -63,223 +74,149 @@ struct EngineWorld {
         return cfg;
     }
     void frame() {
-        engine.step(fw::Engine::kFrame);
+        engine.step(kDt);
         engine.director().buildDrawList(list);
     }
     fw::Engine engine;
     fw::DrawList list;
 };
 
-void BM_EngineUpdate(benchmark::State& state) {
-    EngineWorld w(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        w.frame();
-        benchmark::DoNotOptimize(w.list.quads.data());
-        benchmark::ClobberMemory();
-    }
-    if (w.list.quads.size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("wrong quad count");
-}
-
-void BM_EngineRender(benchmark::State& state) {
-    EngineWorld w(static_cast<int>(state.range(0)));
-    auto renderer = fw::makeSoftwareRenderer(kW, kH);
-    if (!renderer) {
-        state.SkipWithError("no software renderer");
-        return;
-    }
-    for (auto _ : state) {
-        w.frame();
-        renderer->render(w.list);
-    }
-}
-
-// The hand-written version: the same motion, the same 64x64 picture, SDL directly.
+// The hand-written loop: what a programmer would write for these sprites alone.
 struct PlainWorld {
-    explicit PlainWorld(int n) : base(static_cast<std::size_t>(n)), verts(static_cast<std::size_t>(n) * 4),
-                                 indices(static_cast<std::size_t>(n) * 6) {
-        for (int i = 0; i < n; ++i) {
-            base[static_cast<std::size_t>(i)] = spot(i);
-            for (int k = 0; k < 6; ++k) {
-                static const int pattern[6] = {0, 1, 2, 0, 2, 3};
-                indices[static_cast<std::size_t>(i) * 6 + k] = i * 4 + pattern[k];
-            }
-        }
+    struct Sprite {
+        fw::Vec2 base;
+        double swayT = 0, spinT = 0;  // each sprite's own clocks
+    };
+    PlainWorld(int n, const fw::Texture& picture) : tex(picture), sprites(static_cast<std::size_t>(n)) {
+        for (int i = 0; i < n; ++i) sprites[static_cast<std::size_t>(i)].base = spot(i);
+        list.logical = {kW, kH};
     }
-    void update() {
-        t += fw::Engine::kFrame;
-        const double phase = std::fmod(t, 2.0);
-        const float dx = static_cast<float>(phase < 1.0 ? phase * kSway : (2.0 - phase) * kSway);
-        const float deg = static_cast<float>(std::fmod(t, kSpinSeconds) / kSpinSeconds * 360.0);
-        const float cs = std::cos(fw::degToRad(deg)), sn = std::sin(fw::degToRad(deg));
-        const float half = 32.0f;
-        const fw::Vec2 corner[4] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
-        const float u[4] = {0, 1, 1, 0}, v[4] = {1, 1, 0, 0};
-        for (std::size_t i = 0; i < base.size(); ++i) {
-            const float cx = base[i].x + dx, cy = base[i].y;
+    void frame() {
+        list.clear();
+        list.logical = {kW, kH};
+        const float w = static_cast<float>(tex.width), h = static_cast<float>(tex.height);
+        for (Sprite& s : sprites) {
+            s.swayT = std::fmod(s.swayT + kDt, 2.0);
+            s.spinT = std::fmod(s.spinT + kDt, static_cast<double>(kSpinSeconds));
+            const float p = static_cast<float>(s.swayT < 1.0 ? s.swayT : 2.0 - s.swayT);
+            const float x = s.base.x + kSway * p, y = s.base.y;
+            const float deg = static_cast<float>(s.spinT / kSpinSeconds * 360.0);
+            const float r = fw::degToRad(deg), cs = std::cos(r), sn = std::sin(r);
+            // Turned clockwise about the picture's centre, which sits at (x, y).
+            fw::DrawQuad q;
+            q.texture = &tex;
+            q.blend = fw::Blend::Alpha;
+            const float cx[4] = {0, w, w, 0}, cy[4] = {0, 0, h, h};
+            const float u[4] = {0, 1, 1, 0}, v[4] = {1, 1, 0, 0};
             for (int k = 0; k < 4; ++k) {
-                // Clockwise turn in y-up space, then flip to pixel rows.
-                const float x = cx + corner[k].x * cs + corner[k].y * sn;
-                const float y = cy - corner[k].x * sn + corner[k].y * cs;
-                SDL_Vertex& sv = verts[i * 4 + static_cast<std::size_t>(k)];
-                sv.position = SDL_FPoint{x, static_cast<float>(kH) - y};
-                sv.color = SDL_Color{255, 255, 255, 255};
-                sv.tex_coord = SDL_FPoint{u[k], v[k]};
+                const float lx = cx[k] - w / 2, ly = cy[k] - h / 2;
+                q.v[k] = fw::Vertex{x + cs * lx + sn * ly, y - sn * lx + cs * ly, u[k], v[k], 255, 255, 255, 255};
             }
+            list.quads.push_back(q);
         }
     }
-    double t = 0;
-    std::vector<fw::Vec2> base;
-    std::vector<SDL_Vertex> verts;
-    std::vector<int> indices;
+    const fw::Texture& tex;
+    std::vector<Sprite> sprites;
+    fw::DrawList list;
 };
 
-struct PlainTarget {
-    PlainTarget() {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
-        if (surface) sdl = SDL_CreateSoftwareRenderer(surface);
-        // The same pixels the engine's sprites show (an engine keeps the placeholder's log line).
-        fw::Engine engine(EngineWorld::config());
-        std::shared_ptr<fw::Texture> pic = engine.textures().get(kPicture);
-        if (sdl) {
-            tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pic->width, pic->height);
-        }
-        if (tex) {
-            SDL_UpdateTexture(tex, nullptr, pic->rgba.data(), pic->width * 4);
-            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-        }
-    }
-    ~PlainTarget() {
-        if (tex) SDL_DestroyTexture(tex);
-        if (sdl) SDL_DestroyRenderer(sdl);
-        if (surface) SDL_FreeSurface(surface);
-    }
-    PlainTarget(const PlainTarget&) = delete;
-    PlainTarget& operator=(const PlainTarget&) = delete;
-    void clear() {
-        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-        SDL_RenderClear(sdl);
-    }
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* sdl = nullptr;
-    SDL_Texture* tex = nullptr;
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Microseconds of one call, in alternating rounds of `frames` calls each.
+struct Pair {
+    double a = 0, b = 0, ratio = 0;
 };
-
-void BM_PlainUpdate(benchmark::State& state) {
-    PlainWorld w(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        w.update();
-        benchmark::DoNotOptimize(w.verts.data());
-        benchmark::ClobberMemory();
+Pair sideBySide(const std::function<void()>& a, const std::function<void()>& b, int rounds, int frames) {
+    std::vector<double> ta, tb, ratios;
+    for (int r = 0; r < rounds; ++r) {
+        double t = threadSeconds();
+        for (int i = 0; i < frames; ++i) a();
+        const double da = (threadSeconds() - t) / frames;
+        t = threadSeconds();
+        for (int i = 0; i < frames; ++i) b();
+        const double db = (threadSeconds() - t) / frames;
+        ta.push_back(da * 1e6);
+        tb.push_back(db * 1e6);
+        ratios.push_back(da / db);
     }
-}
-
-void BM_Plain(benchmark::State& state) {
-    PlainWorld w(static_cast<int>(state.range(0)));
-    PlainTarget target;
-    if (!target.tex) {
-        state.SkipWithError("no software renderer");
-        return;
-    }
-    for (auto _ : state) {
-        w.update();
-        target.clear();
-        SDL_RenderGeometry(target.sdl, target.tex, w.verts.data(), static_cast<int>(w.verts.size()),
-                           w.indices.data(), static_cast<int>(w.indices.size()));
-        SDL_RenderFlush(target.sdl);
-    }
-}
-
-void BM_PlainPerQuad(benchmark::State& state) {
-    PlainWorld w(static_cast<int>(state.range(0)));
-    PlainTarget target;
-    if (!target.tex) {
-        state.SkipWithError("no software renderer");
-        return;
-    }
-    static const int quad[6] = {0, 1, 2, 0, 2, 3};
-    for (auto _ : state) {
-        w.update();
-        target.clear();
-        for (std::size_t i = 0; i < w.base.size(); ++i) {
-            SDL_RenderGeometry(target.sdl, target.tex, &w.verts[i * 4], 4, quad, 6);
-        }
-        SDL_RenderFlush(target.sdl);
-    }
-}
-
-// Prints as usual and keeps each run's time (microseconds) by name.
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-            // Keyed "name/N", without suffixes such as min_time.
-            times[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
-
-std::string cell(const std::map<std::string, double>& t, const std::string& key, int width) {
-    auto it = t.find(key);
-    char buf[32];
-    if (it == t.end()) {
-        std::snprintf(buf, sizeof buf, "%*s", width, "-");
-    } else {
-        std::snprintf(buf, sizeof buf, "%*.1f", width, it->second);
-    }
-    return buf;
-}
-
-std::string ratio(const std::map<std::string, double>& t, const std::string& a, const std::string& b, int width) {
-    auto ia = t.find(a), ib = t.find(b);
-    char buf[32];
-    if (ia == t.end() || ib == t.end() || ib->second <= 0) {
-        std::snprintf(buf, sizeof buf, "%*s", width, "-");
-    } else {
-        std::snprintf(buf, sizeof buf, "%*.2f", width, ia->second / ib->second);
-    }
-    return buf;
+    return {median(ta), median(tb), median(ratios)};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<int> sizes = {100, 1000, 10000};
-    // Drawing 10,000 sprites in software takes about a second a frame: give those runs
-    // a few iterations so one hiccup does not decide the ratio.
-    auto reg = [&](const char* name, void (*fn)(benchmark::State&), double minTime) {
-        auto* b = benchmark::RegisterBenchmark(name, fn);
-        for (int n : sizes) b->Arg(n);
-        b->Unit(benchmark::kMicrosecond);
-        if (minTime > 0) b->MinTime(minTime);
-    };
-    reg("engine_update", BM_EngineUpdate, 0);
-    reg("engine_render", BM_EngineRender, 2.0);
-    reg("plain_update", BM_PlainUpdate, 0);
-    reg("plain", BM_Plain, 2.0);
-    reg("plain_per_quad", BM_PlainPerQuad, 2.0);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const auto& t = reporter.times;
-    std::printf("\nPer frame, microseconds. ratio = engine_render / plain (both batched, software renderer, 768x1024);\n"
-                "update_ratio = engine_update / plain_update (no drawing).\n");
-    std::printf("%6s %17s %17s %10s %7s %16s %13s %18s\n", "N", "engine_update_us", "engine_render_us", "plain_us",
-                "ratio", "plain_update_us", "update_ratio", "plain_per_quad_us");
-    for (int n : sizes) {
-        const std::string s = "/" + std::to_string(n);
-        std::printf("%6d %s %s %s %s %s %s %s\n", n, cell(t, "engine_update" + s, 17).c_str(),
-                    cell(t, "engine_render" + s, 17).c_str(), cell(t, "plain" + s, 10).c_str(),
-                    ratio(t, "engine_render" + s, "plain" + s, 7).c_str(), cell(t, "plain_update" + s, 16).c_str(),
-                    ratio(t, "engine_update" + s, "plain_update" + s, 13).c_str(),
-                    cell(t, "plain_per_quad" + s, 18).c_str());
+    bool gpu = false, raster = true;
+    int rounds = 15, only = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--gpu") == 0) gpu = true;
+        else if (std::strcmp(argv[i], "--no-raster") == 0) raster = false;
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) rounds = std::max(3, std::atoi(argv[++i]));
     }
+    setenv("SDL_VIDEODRIVER", gpu ? "x11" : "dummy", 0);
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_Window* window = nullptr;
+    std::unique_ptr<fw::Renderer> gpuRenderer;
+    if (gpu) {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0 ||
+            !(window = SDL_CreateWindow("fwbench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kW, kH, 0)) ||
+            !(gpuRenderer = fw::makeWindowRenderer(window))) {
+            std::fprintf(stderr, "fwbench: no window (%s); run it under xvfb-run\n", SDL_GetError());
+            return 1;
+        }
+    }
+    auto soft = fw::makeSoftwareRenderer(kW, kH);
+
+    std::printf("Per frame, microseconds of main-thread CPU, median of %d alternating rounds.\n", rounds);
+    std::printf("%6s | %10s %10s %6s | %12s %12s %6s", "N", "engine", "plain", "ratio", "soft engine", "soft plain",
+                "ratio");
+    if (gpu) std::printf(" | %11s %11s %6s", "gpu engine", "gpu plain", "ratio");
+    std::printf("\n");
+    for (int n : {100, 1000, 10000}) {
+        if (only && n != only) continue;
+        EngineWorld e(n);
+        PlainWorld p(n, *e.engine.textures().get(kPicture));
+        e.frame();
+        p.frame();
+        if (e.list.quads.size() != p.list.quads.size()) {
+            std::fprintf(stderr, "fwbench: %zu engine quads, %zu plain\n", e.list.quads.size(), p.list.quads.size());
+            return 1;
+        }
+        const int frames = std::max(3, 30000 / n);
+        const Pair work = sideBySide([&] { e.frame(); }, [&] { p.frame(); }, rounds, frames);
+        // Rasterising the same lists (each side's own list, drawn as it stands).
+        const int drawn = std::max(2, 400 / n);
+        const Pair rasterised = soft && raster ? sideBySide([&] { soft->render(e.list); }, [&] { soft->render(p.list); },
+                                              std::max(3, rounds / 3), drawn)
+                                 : Pair{};
+        std::printf("%6d | %10.1f %10.1f %6.2f | %12.0f %12.0f %6.2f", n, work.a, work.b, work.ratio, rasterised.a,
+                    rasterised.b, rasterised.ratio);
+        if (gpu) {
+            const Pair g = sideBySide(
+                [&] {
+                    e.frame();
+                    gpuRenderer->render(e.list);
+                    gpuRenderer->present();
+                },
+                [&] {
+                    p.frame();
+                    gpuRenderer->render(p.list);
+                    gpuRenderer->present();
+                },
+                std::max(3, rounds / 3), std::max(3, 3000 / n));
+            std::printf(" | %11.0f %11.0f %6.2f", g.a, g.b, g.ratio);
+        }
+        std::printf("\n");
+    }
+    std::printf("engine/plain: Engine::step plus the draw list against the hand-written loop (same motion,\n"
+                "trigonometry and quads). soft: those quads drawn by the software renderer at %dx%d.\n", kW, kH);
+    if (gpu) std::printf("gpu: the frame, drawn and presented in an OpenGL window (SDL's default renderer).\n");
+    gpuRenderer.reset();
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
     return 0;
 }

@@ -306,11 +306,18 @@ public:
     void start(Node* t) override {
         Action::start(t);
         cycle_ = 0;
+        cycleStart_ = 0;
+        cycleEnd_ = inner() ? inner()->duration() : 0;
         if (inner()) inner()->start(t);
     }
     void seek(double T) override {
         if (!inner()) return;
         double d = inner()->duration();
+        // Most frames fall inside the cycle that is running.
+        if (d > 0 && cycle_ < times_ && T + kEps < cycleEnd_) {
+            inner()->seek(std::max(0.0, T - cycleStart_));
+            return;
+        }
         if (d <= 0) {
             // Nothing to wait for: one cycle per frame keeps a zero-length loop from hanging.
             if (cycle_ < times_) {
@@ -329,7 +336,9 @@ public:
                 if (cycle_ < times_) inner()->start(target_);
                 continue;
             }
-            inner()->seek(std::max(0.0, T - cycle_ * d));
+            cycleStart_ = cycle_ * d;
+            cycleEnd_ = cycleEnd;
+            inner()->seek(std::max(0.0, T - cycleStart_));
             break;
         }
     }
@@ -337,6 +346,7 @@ public:
 private:
     double times_;
     double cycle_ = 0;
+    double cycleStart_ = 0, cycleEnd_ = 0;  // of the cycle running, in T
 };
 
 class Ease : public Group {

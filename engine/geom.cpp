@@ -13,17 +13,6 @@ bool Rect::intersectsRect(const Rect& r) const {
     return !(maxX() < r.minX() || r.maxX() < minX() || maxY() < r.minY() || r.maxY() < minY());
 }
 
-Affine Affine::operator*(const Affine& o) const {
-    Affine r;
-    r.a = a * o.a + c * o.b;
-    r.b = b * o.a + d * o.b;
-    r.c = a * o.c + c * o.d;
-    r.d = b * o.c + d * o.d;
-    r.tx = a * o.tx + c * o.ty + tx;
-    r.ty = b * o.tx + d * o.ty + ty;
-    return r;
-}
-
 Affine Affine::inverse() const {
     float det = a * d - b * c;
     if (det == 0) return identity();  // degenerate (zero scale): nothing sensible to map back to

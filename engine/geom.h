@@ -48,7 +48,16 @@ struct Affine {
     static Affine identity() { return {}; }
     Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // this after other: result(p) = this(other(p))
-    Affine operator*(const Affine& o) const;
+    Affine operator*(const Affine& o) const {
+        Affine r;
+        r.a = a * o.a + c * o.b;
+        r.b = b * o.a + d * o.b;
+        r.c = a * o.c + c * o.d;
+        r.d = b * o.c + d * o.d;
+        r.tx = a * o.tx + c * o.ty + tx;
+        r.ty = b * o.tx + d * o.ty + ty;
+        return r;
+    }
     Affine inverse() const;
     // Axis-aligned bounds of a rectangle mapped through this transform.
     Rect applyToRect(const Rect& r) const;

@@ -23,6 +23,10 @@ Node::Node() = default;
 
 Node::~Node() {
     for (auto& c : children_) c->parent_ = nullptr;
+    // The scheduler may still hold these runs: they must not reach this node again.
+    for (auto& r : actions_) r->node = nullptr;
+    for (auto& t : timers_) t->node = nullptr;
+    if (updateRun_) updateRun_->node = nullptr;
 }
 
 void Node::setOpacity(int o) { opacity_ = std::clamp(o, 0, 255); }
@@ -55,6 +59,9 @@ void Node::removeChild(Node* child) {
                            [child](const std::shared_ptr<Node>& c) { return c.get() == child; });
     if (it == children_.end()) return;
     std::shared_ptr<Node> keep = *it;  // lives until this function returns
+    // Removed from inside a step of the scheduler (its own action, perhaps): it
+    // lives until the step is over.
+    if (Engine::exists()) Engine::get().scheduler().keepWhileTicking(keep);
     if (keep->running_) keep->onExit();
     keep->parent_ = nullptr;
     children_.erase(it);
@@ -68,6 +75,7 @@ void Node::removeAllChildren() {
     for (auto& c : old) {
         if (c->running_) c->onExit();
         c->parent_ = nullptr;
+        if (Engine::exists()) Engine::get().scheduler().keepWhileTicking(c);
     }
 }
 
@@ -95,14 +103,21 @@ std::vector<Node*> Node::sortedChildren() const {
 
 // ---------------------------------------------------------------- transforms
 
-Affine Node::nodeToParentTransform() const {
+const Affine& Node::nodeToParentTransform() const {
+    if (!transformDirty_) return transform_;
+    transformDirty_ = false;
     Vec2 ap{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
     Vec2 pos = position_;
     if (ignoreAnchor_) pos = pos + Vec2(ap.x * scaleX_, ap.y * scaleY_);
-    float r = degToRad(rotation_);
-    float cs = std::cos(r), sn = std::sin(r);
+    if (rotation_ != sinCosOf_) {
+        const float r = degToRad(rotation_);
+        sin_ = std::sin(r);
+        cos_ = std::cos(r);
+        sinCosOf_ = rotation_;
+    }
+    const float cs = cos_, sn = sin_;
     // Clockwise rotation in a y-up frame.
-    Affine t;
+    Affine& t = transform_;
     t.a = cs * scaleX_;
     t.b = -sn * scaleX_;
     t.c = sn * scaleY_;
@@ -133,10 +148,11 @@ Rect Node::getBoundingBox() const {
 Action* Node::runAction(ActionPtr action) {
     if (!action) return nullptr;
     auto run = std::make_shared<detail::ActionRun>();
+    run->node = this;
     run->action = std::move(action);
     Action* raw = run->action.get();
     actions_.push_back(run);
-    Engine::get().scheduler().addAction(this, run);
+    Engine::get().scheduler().addAction(run);
     return raw;
 }
 
@@ -157,10 +173,11 @@ int Node::getNumberOfRunningActions() const {
 
 void Node::scheduleOnce(std::function<void()> fn, float delay) {
     auto run = std::make_shared<detail::TimerRun>();
+    run->node = this;
     run->fn = std::move(fn);
     run->delay = delay;
     timers_.push_back(run);
-    Engine::get().scheduler().addTimer(this, run);
+    Engine::get().scheduler().addTimer(run);
 }
 
 void Node::unscheduleAllCallbacks() {
@@ -170,12 +187,16 @@ void Node::unscheduleAllCallbacks() {
 }
 
 void Node::scheduleUpdate() {
-    if (updateToken_) return;
-    updateToken_ = std::make_shared<int>(0);
-    Engine::get().scheduler().addUpdate(this, updateToken_);
+    if (updateRun_) return;
+    updateRun_ = std::make_shared<detail::UpdateRun>();
+    updateRun_->node = this;
+    Engine::get().scheduler().addUpdate(updateRun_);
 }
 
-void Node::unscheduleUpdate() { updateToken_.reset(); }
+void Node::unscheduleUpdate() {
+    if (updateRun_) updateRun_->finished = true;
+    updateRun_.reset();
+}
 
 void Node::onEnter() {
     running_ = true;
@@ -196,7 +217,11 @@ void Node::onExit() {
 
 void Node::visit(DrawList& out, const Affine& parent) {
     if (!visible_) return;
-    Affine world = parent * nodeToParentTransform();
+    const Affine world = parent * nodeToParentTransform();
+    if (children_.empty()) {
+        draw(out, world);
+        return;
+    }
     sortChildrenIfNeeded();
     const auto& order = sorted_;  // drawing never changes the tree
     size_t i = 0;
@@ -279,10 +304,14 @@ void Sprite::draw(DrawList& out, const Affine& world) {
             return;
         }
     }
-    if (!texture_->pending) shown_ = texture_;
+    if (!texture_->pending && shown_ != texture_) shown_ = texture_;
     const Texture& tex = *shown_;
     // The picture's pixel rectangle is stretched over the content size.
-    Size cs = getContentSize();
+    const Size cs = getContentSize();
+    if (cs.width == tex.width && cs.height == tex.height) {
+        pushPicture(out, tex, world, getOpacity());
+        return;
+    }
     Affine fit;
     fit.a = tex.width ? cs.width / tex.width : 0;
     fit.d = tex.height ? cs.height / tex.height : 0;

@@ -26,6 +26,7 @@ using ActionPtr = std::unique_ptr<Action>;
 namespace detail {
 struct ActionRun;
 struct TimerRun;
+struct UpdateRun;
 }  // namespace detail
 
 class Node : public std::enable_shared_from_this<Node> {
@@ -40,23 +41,23 @@ public:
     virtual bool init() { return true; }
 
     // --- transform and look ---
-    void setPosition(Vec2 p) { position_ = p; }
-    void setPosition(float x, float y) { position_ = {x, y}; }
+    void setPosition(Vec2 p) { position_ = p; moved(); }
+    void setPosition(float x, float y) { position_ = {x, y}; moved(); }
     Vec2 getPosition() const { return position_; }
-    void setPositionX(float x) { position_.x = x; }
-    void setPositionY(float y) { position_.y = y; }
+    void setPositionX(float x) { position_.x = x; moved(); }
+    void setPositionY(float y) { position_.y = y; moved(); }
     float getPositionX() const { return position_.x; }
     float getPositionY() const { return position_.y; }
-    void setAnchorPoint(Vec2 a) { anchor_ = a; }
+    void setAnchorPoint(Vec2 a) { anchor_ = a; moved(); }
     Vec2 getAnchorPoint() const { return anchor_; }
-    void setScale(float s) { scaleX_ = scaleY_ = s; }
-    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
-    void setScaleX(float s) { scaleX_ = s; }
-    void setScaleY(float s) { scaleY_ = s; }
+    void setScale(float s) { scaleX_ = scaleY_ = s; moved(); }
+    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; moved(); }
+    void setScaleX(float s) { scaleX_ = s; moved(); }
+    void setScaleY(float s) { scaleY_ = s; moved(); }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
     // Degrees; positive turns clockwise on screen.
-    void setRotation(float deg) { rotation_ = deg; }
+    void setRotation(float deg) { rotation_ = deg; moved(); }
     float getRotation() const { return rotation_; }
     // 0..255, clamped.
     void setOpacity(int o);
@@ -65,9 +66,9 @@ public:
     bool isVisible() const { return visible_; }
     // When set, the position names the bottom-left corner and stays there when the
     // node is scaled; rotation still turns around the anchor (layers work this way).
-    void setIgnoreAnchorForPosition(bool v) { ignoreAnchor_ = v; }
+    void setIgnoreAnchorForPosition(bool v) { ignoreAnchor_ = v; moved(); }
     bool isIgnoreAnchorForPosition() const { return ignoreAnchor_; }
-    void setContentSize(Size s) { contentSize_ = s; }
+    void setContentSize(Size s) { contentSize_ = s; moved(); }
     Size getContentSize() const { return contentSize_; }
     void setTag(int t) { tag_ = t; }
     int getTag() const { return tag_; }
@@ -95,7 +96,9 @@ public:
     std::vector<Node*> sortedChildren() const;
 
     // --- transforms ---
-    Affine nodeToParentTransform() const;
+    // Kept from one call to the next until the node's position, anchor, scale,
+    // rotation or content size changes.
+    const Affine& nodeToParentTransform() const;
     Affine nodeToWorldTransform() const;
     Affine worldToNodeTransform() const;
     Vec2 convertToNodeSpace(Vec2 worldPoint) const;
@@ -136,6 +139,7 @@ public:
 private:
     friend class Scheduler;
     void sortChildrenIfNeeded() const;
+    void moved() { transformDirty_ = true; }
 
     Vec2 position_;
     Vec2 anchor_{0, 0};
@@ -151,12 +155,16 @@ private:
     Node* parent_ = nullptr;
     std::vector<std::shared_ptr<Node>> children_;
     mutable bool childrenDirty_ = false;
+    mutable bool transformDirty_ = true;
+    mutable Affine transform_;             // to the parent, while !transformDirty_
+    mutable float sinCosOf_ = 0;           // the rotation sin_ and cos_ belong to
+    mutable float sin_ = 0, cos_ = 1;
     mutable std::vector<Node*> sorted_;
     bool running_ = false;
     bool updateScheduled_ = false;
     std::vector<std::shared_ptr<detail::ActionRun>> actions_;
     std::vector<std::shared_ptr<detail::TimerRun>> timers_;
-    std::shared_ptr<int> updateToken_;
+    std::shared_ptr<detail::UpdateRun> updateRun_;
 };
 
 // A full-window node placed by its bottom-left corner that can take back-key input.

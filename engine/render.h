@@ -2,6 +2,7 @@
 // plus the black veil of a fade. Backends turn it into pixels.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,11 +10,9 @@
 #include <vector>
 
 #include "geom.h"
+#include "texture.h"
 
 namespace fw {
-
-class Texture;
-class TextureCache;
 
 enum class Blend : std::uint8_t { Alpha, Additive };
 
@@ -42,9 +41,25 @@ struct DrawList {
 };
 
 // Appends a picture's quad: `world` maps the picture's pixel rectangle (0,0)-(w,h).
-void pushPicture(DrawList& out, const Texture& tex, const struct Affine& world, int opacity,
-                 Blend blend = Blend::Alpha, std::uint8_t r = 255, std::uint8_t g = 255,
-                 std::uint8_t b = 255);
+inline void pushPicture(DrawList& out, const Texture& tex, const Affine& world, int opacity,
+                        Blend blend = Blend::Alpha, std::uint8_t r = 255, std::uint8_t g = 255,
+                        std::uint8_t b = 255) {
+    const float w = static_cast<float>(tex.width);
+    const float h = static_cast<float>(tex.height);
+    const auto a = static_cast<std::uint8_t>(std::clamp(opacity, 0, 255));
+
+    DrawQuad& q = out.quads.emplace_back();
+    q.texture = &tex;
+    q.blend = blend;
+    // Corners in the order of DrawQuad: bottom-left, bottom-right, top-right, top-left.
+    // The picture's top row sits at local y = h, so that is where v = 0.
+    const Vec2 p0 = world.apply({0, 0}), p1 = world.apply({w, 0});
+    const Vec2 p2 = world.apply({w, h}), p3 = world.apply({0, h});
+    q.v[0] = Vertex{p0.x, p0.y, 0, 1, r, g, b, a};
+    q.v[1] = Vertex{p1.x, p1.y, 1, 1, r, g, b, a};
+    q.v[2] = Vertex{p2.x, p2.y, 1, 0, r, g, b, a};
+    q.v[3] = Vertex{p3.x, p3.y, 0, 0, r, g, b, a};
+}
 
 // Draws draw lists into pixels of a given output size (exact fit: both axes stretched).
 class Renderer {

@@ -7,81 +7,74 @@
 
 namespace fw {
 
-void Scheduler::addAction(Node* node, const std::shared_ptr<detail::ActionRun>& run) {
-    entries_.push_back({Kind::Action, node->weak_from_this(), run});
+void Scheduler::addAction(const std::shared_ptr<detail::ActionRun>& run) { entries_.push_back({Kind::Action, run}); }
+
+void Scheduler::addTimer(const std::shared_ptr<detail::TimerRun>& run) { entries_.push_back({Kind::Timer, run}); }
+
+void Scheduler::addUpdate(const std::shared_ptr<detail::UpdateRun>& run) { entries_.push_back({Kind::Update, run}); }
+
+void Scheduler::keepWhileTicking(std::shared_ptr<Node> node) {
+    if (ticking_ && node) kept_.push_back(std::move(node));
 }
 
-void Scheduler::addTimer(Node* node, const std::shared_ptr<detail::TimerRun>& run) {
-    entries_.push_back({Kind::Timer, node->weak_from_this(), run});
-}
+// Sets run.finished once the entry is done for good.
+void Scheduler::step(Kind kind, detail::Run& run, double dt) {
+    Node* node = run.node;
+    if (!node->isRunning()) return;  // waits until its node is in the running scene
 
-void Scheduler::addUpdate(Node* node, const std::shared_ptr<int>& token) {
-    entries_.push_back({Kind::Update, node->weak_from_this(), token});
-}
-
-bool Scheduler::step(Entry& e, double dt) {
-    std::shared_ptr<void> run = e.run.lock();
-    if (!run) return false;
-    std::shared_ptr<Node> node = e.node.lock();
-    if (!node) return false;
-    if (!node->isRunning()) return true;  // waits until its node is in the running scene
-
-    switch (e.kind) {
+    switch (kind) {
         case Kind::Action: {
-            auto* r = static_cast<detail::ActionRun*>(run.get());
-            if (r->finished) return false;
-            if (!r->started) {
-                r->action->start(node.get());
-                r->started = true;
+            auto& r = static_cast<detail::ActionRun&>(run);
+            if (!r.started) {
+                r.action->start(node);
+                r.started = true;
             }
-            r->elapsed += dt;
-            double d = r->action->duration();
-            bool done = r->elapsed + kEpsilon >= d;
-            r->action->seek(done ? d : r->elapsed);
-            if (!done) return !r->finished;
-            r->finished = true;
+            r.elapsed += dt;
+            const double d = r.action->duration();
+            const bool done = r.elapsed + kEpsilon >= d;
+            r.action->seek(done ? d : r.elapsed);
+            if (!done || r.finished) return;
+            r.finished = true;
+            if (!r.node) return;  // the node went during the step
             auto& list = node->actions_;
             list.erase(std::remove_if(list.begin(), list.end(),
-                                      [r](const std::shared_ptr<detail::ActionRun>& x) { return x.get() == r; }),
+                                      [&r](const std::shared_ptr<detail::ActionRun>& x) { return x.get() == &r; }),
                        list.end());
-            return false;
+            return;
         }
         case Kind::Timer: {
-            auto* t = static_cast<detail::TimerRun*>(run.get());
-            if (t->finished) return false;
-            t->elapsed += dt;
-            if (t->elapsed + kEpsilon < t->delay) return true;
-            t->finished = true;
+            auto& t = static_cast<detail::TimerRun&>(run);
+            t.elapsed += dt;
+            if (t.elapsed + kEpsilon < t.delay) return;
+            t.finished = true;
             auto& list = node->timers_;
             list.erase(std::remove_if(list.begin(), list.end(),
-                                      [t](const std::shared_ptr<detail::TimerRun>& x) { return x.get() == t; }),
+                                      [&t](const std::shared_ptr<detail::TimerRun>& x) { return x.get() == &t; }),
                        list.end());
-            auto fn = std::move(t->fn);
+            auto fn = std::move(t.fn);
             if (fn) fn();
-            return false;
+            return;
         }
         case Kind::Update:
             node->update(static_cast<float>(dt));
-            return true;
+            return;
     }
-    return false;
 }
 
 void Scheduler::tick(double dt) {
-    // Entries added during this tick wait for the next one.
-    const size_t n = entries_.size();
-    std::vector<bool> keep(n, true);
-    for (size_t i = 0; i < n; ++i) {
-        Entry e = entries_[i];  // the vector may grow while we step
-        keep[i] = step(e, dt);
+    // Entries added during this tick wait for the next one. The vector may grow
+    // while we step; each run stays where its entry keeps it.
+    ticking_ = true;
+    const std::size_t n = entries_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        detail::Run& run = *entries_[i].run;
+        if (!run.finished && run.node) step(entries_[i].kind, run, dt);
     }
-    size_t w = 0;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        if (i < n && !keep[i]) continue;
-        if (w != i) entries_[w] = std::move(entries_[i]);
-        ++w;
-    }
-    entries_.resize(w);
+    ticking_ = false;
+    kept_.clear();  // may free nodes: their runs go below
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [](const Entry& e) { return e.run->finished || !e.run->node; }),
+                   entries_.end());
 }
 
 }  // namespace fw

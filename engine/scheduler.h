@@ -1,6 +1,8 @@
 // Runs actions, one-shot timers and per-frame updates in the order they were
-// started, on running nodes only. Entries hold weak references: whatever was
-// stopped, removed or destroyed is skipped and dropped.
+// started, on running nodes only. Each entry shares its run with the node; a
+// node that goes marks its runs, so whatever was stopped, removed or destroyed
+// is skipped and dropped. Nodes taken out of the tree while the scheduler steps
+// are kept alive until the step is over, so no action outlives its node mid-call.
 #pragma once
 
 #include <cstdint>
@@ -15,28 +17,33 @@ namespace fw {
 class Node;
 
 namespace detail {
-struct ActionRun {
+struct Run {
+    Node* node = nullptr;  // null once the node is gone
+    bool finished = false;
+};
+struct ActionRun : Run {
     ActionPtr action;
     double elapsed = 0;
     bool started = false;
-    bool finished = false;
 };
-struct TimerRun {
+struct TimerRun : Run {
     std::function<void()> fn;
     double delay = 0;
     double elapsed = 0;
-    bool finished = false;
 };
+struct UpdateRun : Run {};
 }  // namespace detail
 
 class Scheduler {
 public:
-    void addAction(Node* node, const std::shared_ptr<detail::ActionRun>& run);
-    void addTimer(Node* node, const std::shared_ptr<detail::TimerRun>& run);
-    void addUpdate(Node* node, const std::shared_ptr<int>& token);
+    void addAction(const std::shared_ptr<detail::ActionRun>& run);
+    void addTimer(const std::shared_ptr<detail::TimerRun>& run);
+    void addUpdate(const std::shared_ptr<detail::UpdateRun>& run);
     // Advances everything by dt seconds.
     void tick(double dt);
     std::size_t size() const { return entries_.size(); }
+    // While a tick runs, keeps a node taken out of the tree alive until it ends.
+    void keepWhileTicking(std::shared_ptr<Node> node);
 
     static constexpr double kEpsilon = 1e-6;
 
@@ -44,11 +51,12 @@ private:
     enum class Kind : std::uint8_t { Action, Timer, Update };
     struct Entry {
         Kind kind;
-        std::weak_ptr<Node> node;
-        std::weak_ptr<void> run;
+        std::shared_ptr<detail::Run> run;
     };
-    bool step(Entry& e, double dt);  // false when the entry is finished for good
+    void step(Kind kind, detail::Run& run, double dt);
     std::vector<Entry> entries_;
+    bool ticking_ = false;
+    std::vector<std::shared_ptr<Node>> kept_;
 };
 
 }  // namespace fw

@@ -113,6 +113,34 @@ TEST_F(InputLifetimeTest, RemovedNodesRunNothing) {
     EXPECT_EQ(c.began, 0);
 }
 
+// Nodes removed while the scheduler steps, by their own sequence or by another
+// node's call-back in the same frame: nothing more of them runs, and they are
+// freed once that step is over.
+TEST_F(InputLifetimeTest, NodesRemovedMidStepRunNothingMoreAndGoAfterTheStep) {
+    int after = 0;
+    bool aliveInside = false;
+    auto* a = scene_->add(Sprite::create("a.png"));
+    auto* b = scene_->add(Sprite::create("a.png"));
+    std::weak_ptr<Node> wa = a->shared_from_this(), wb = b->shared_from_this();
+    const std::size_t idle = engine().scheduler().size();
+    a->runAction(sequence(delay(0.5f), call([&] {
+                              a->removeFromParent();
+                              b->removeFromParent();
+                              aliveInside = !wa.expired() && !wb.expired();
+                          }),
+                          call([&] { ++after; })));
+    b->runAction(sequence(delay(0.5f), call([&] { ++after; })));  // due in the same frame
+    b->scheduleOnce([&] { ++after; }, 0.5f);
+    b->scheduleUpdate();
+    engine().advance(0.5);
+    EXPECT_TRUE(aliveInside);
+    EXPECT_TRUE(wa.expired());
+    EXPECT_TRUE(wb.expired());
+    engine().advance(1);
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(engine().scheduler().size(), idle);
+}
+
 TEST_F(InputLifetimeTest, DetachedNodeWaitsAndResumesWhenAddedAgain) {
     int calls = 0;
     auto keep = Sprite::create("a.png");
