@@ -3,8 +3,16 @@
 // files. Only the main thread touches Texture objects; workers fill Jobs.
 #include "texture.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+// stb_image's PNG reader only, private to this file.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_MAX_DIMENSIONS 4096
+#define STBI_FAILURE_USERMSG
+#include <stb_image.h>
 
 #include <algorithm>
 #include <atomic>
@@ -33,29 +41,62 @@ static std::uint64_t nextTextureId() {
     return ++id;
 }
 
+static const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+// No PNG the game could draw comes near this; a larger file is not read at all.
+static constexpr long kMaxFileBytes = 64L << 20;
+
+static std::string sizeError(long w, long h) {
+    return "a picture of " + std::to_string(w) + "x" + std::to_string(h) + " pixels (at least 1 and at most " +
+           std::to_string(TextureCache::kMaxSide) + " a side)";
+}
+
+// The whole file, or false with `error` set.
+static bool readFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = "Couldn't open " + path;
+        return false;
+    }
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    const long n = ok ? std::ftell(f) : -1;
+    ok = ok && n >= 0 && n <= kMaxFileBytes && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(n));
+        ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    }
+    std::fclose(f);
+    if (!ok) error = n > kMaxFileBytes ? "a file larger than 64 MiB" : "Couldn't read " + path;
+    return ok;
+}
+
+// Only PNG is decoded, by stb_image's PNG reader: whatever the bytes look like,
+// no other format's loader sees them.
 bool decodeImage(const std::string& path, Texture& out, std::string& error) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) {
-        error = IMG_GetError();
+    std::vector<unsigned char> bytes;
+    if (!readFile(path, bytes, error)) return false;
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kPngSignature, 8) != 0) {
+        error = "not a PNG file";
         return false;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) {
-        error = SDL_GetError();
+    const int n = static_cast<int>(bytes.size());
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), n, &w, &h, &channels)) {
+        error = std::string("a damaged PNG (") + stbi_failure_reason() + ")";
         return false;
     }
-    out.width = rgba->w;
-    out.height = rgba->h;
-    out.rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y) {
-        std::memcpy(&out.rgba[static_cast<size_t>(y) * rgba->w * 4],
-                    static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(rgba->w) * 4);
+    if (w <= 0 || h <= 0 || w > TextureCache::kMaxSide || h > TextureCache::kMaxSide) {
+        error = sizeError(w, h);
+        return false;
     }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    unsigned char* pixels = stbi_load_from_memory(bytes.data(), n, &w, &h, &channels, 4);
+    if (!pixels) {
+        error = std::string("a damaged PNG (") + stbi_failure_reason() + ")";
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    out.rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(pixels);
     return true;
 }
 
@@ -74,35 +115,36 @@ static void fillPlaceholder(Texture& t, int w = TextureCache::kPlaceholderSize,
     t.pending = false;
 }
 
-// Reads a PNG's size from its header. 1: a PNG of that size; 0: not a PNG (let
-// SDL_image try); -1: unusable, with `error` set.
-static int readPngSize(const std::string& path, int& w, int& h, std::string& error) {
+// Reads a PNG's size from its header: false with `error` set when the file is
+// not a PNG or its size is out of bounds.
+static bool readPngSize(const std::string& path, int& w, int& h, std::string& error) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         error = "Couldn't open " + path;
-        return -1;
+        return false;
     }
     unsigned char head[24] = {0};
     const size_t n = std::fread(head, 1, sizeof head, f);
     std::fclose(f);
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (n < 8 || std::memcmp(head, kSignature, 8) != 0) return 0;
+    if (n < 8 || std::memcmp(head, kPngSignature, 8) != 0) {
+        error = "not a PNG file";
+        return false;
+    }
     if (n < 24 || std::memcmp(head + 12, "IHDR", 4) != 0) {
         error = "the PNG header is cut short or damaged";
-        return -1;
+        return false;
     }
     auto be32 = [](const unsigned char* p) {
         return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
     };
     const std::uint32_t pw = be32(head + 16), ph = be32(head + 20);
     if (pw == 0 || ph == 0 || pw > TextureCache::kMaxSide || ph > TextureCache::kMaxSide) {
-        error = "a picture of " + std::to_string(pw) + "x" + std::to_string(ph) + " pixels (at most " +
-                std::to_string(TextureCache::kMaxSide) + " a side)";
-        return -1;
+        error = sizeError(static_cast<long>(pw), static_cast<long>(ph));
+        return false;
     }
     w = static_cast<int>(pw);
     h = static_cast<int>(ph);
-    return 1;
+    return true;
 }
 
 // ---------------------------------------------------------------- decode jobs
@@ -208,9 +250,6 @@ private:
     }
     void work() {
         while (std::shared_ptr<Job> job = take(true)) finishJob(*job);
-        // SDL keeps a thread's last error in its own storage, freed only on request for
-        // threads it did not start.
-        SDL_TLSCleanup();
     }
 
     const int wanted_;
@@ -236,10 +275,8 @@ static int workerCount(int asked) {
 
 TextureCache::TextureCache(std::string assetDir, DecodeOptions options)
     : dir_(std::move(assetDir)), options_(options) {
-    // SDL_image sets up its PNG decoder on first use; do that here, on one thread.
     static std::once_flag init;
     std::call_once(init, [] {
-        IMG_Init(IMG_INIT_PNG);
 #ifdef __GLIBC__
         // Pixel buffers come straight from the system and go back to it when freed.
         // By default glibc raises this threshold after the first such free, and the
@@ -284,19 +321,14 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
     const std::string path = pathOf(file);
     std::string error;
     int w = 0, h = 0;
-    const int png = file.empty() ? (error = "empty file name", -1) : readPngSize(path, w, h, error);
-    if (png == 1) {
+    const bool png = file.empty() ? (error = "empty file name", false) : readPngSize(path, w, h, error);
+    if (png) {
         tex->width = w;
         tex->height = h;
         tex->pending = true;
         auto job = std::make_shared<Job>(path);
         pending_.push_back({tex, job});
         pool_->push(job);
-        return tex;
-    }
-    // Not a PNG: SDL_image may still know the format. Rare enough to decode here.
-    if (png == 0 && decodeImage(path, *tex, error)) {
-        toUpload_.push_back(tex);
         return tex;
     }
     fw::log("Texture: cannot load '%s': %s", file.c_str(), error.c_str());

@@ -107,7 +107,7 @@ private:
     std::unique_ptr<Pool> pool_;
 };
 
-// Decodes a PNG (or other SDL_image format) file; false with `error` set on failure.
+// Decodes a PNG file (nothing else); false with `error` set on failure.
 bool decodeImage(const std::string& path, Texture& out, std::string& error);
 
 }  // namespace fw

@@ -25,7 +25,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 # --- tools and sources from Debian -------------------------------------------------------
 need=()
-for p in emscripten cmake ninja-build dpkg-dev python3 nodejs nlohmann-json3-dev; do
+for p in emscripten cmake ninja-build dpkg-dev python3 nodejs nlohmann-json3-dev libstb-dev; do
     dpkg -s "$p" >/dev/null 2>&1 || need+=("$p")
 done
 SRC_LIST=/etc/apt/sources.list.d/frostwick-src.sources

@@ -18,13 +18,6 @@
 #include "engine/render.h"
 #include "engine/texture.h"
 
-#if defined(__SANITIZE_THREAD__)
-// SDL guards its pixel-format cache (taken and released by every decode) with
-// its own spin lock, which ThreadSanitizer cannot see in a library it did not
-// instrument.
-extern "C" const char* __tsan_default_suppressions() { return "race:libSDL2-2.0.so\n"; }
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -78,9 +71,11 @@ protected:
         return *engine_;
     }
     fw::TextureCache& cache() { return engine_->textures(); }
-    int logged(const std::string& needle) const {
+    // Log lines holding `needle` (and `also`).
+    int logged(const std::string& needle, const std::string& also = "") const {
         int n = 0;
-        for (const auto& l : engine_->logger().lines()) n += l.text.find(needle) != std::string::npos;
+        for (const auto& l : engine_->logger().lines())
+            n += l.text.find(needle) != std::string::npos && l.text.find(also) != std::string::npos;
         return n;
     }
 
@@ -112,24 +107,71 @@ TEST_P(TextureTest, SizeAtOnceAndTheSamePixelsOnceDecoded) {
     EXPECT_EQ(logged("cannot load"), 0);
 }
 
-// Every kind of bad file gives the placeholder and one log line naming it; a
-// broken one with a good header keeps the header's size for the layout.
+std::string fromHex(const std::string& hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+// A PNG header (signature and IHDR) claiming w x h pixels, and nothing after it.
+std::string pngHeader(const std::string& png, std::uint32_t w, std::uint32_t h) {
+    std::string head = png.substr(0, 33);
+    for (int i = 0; i < 4; ++i) {
+        head[16 + i] = static_cast<char>(w >> (24 - 8 * i));
+        head[20 + i] = static_cast<char>(h >> (24 - 8 * i));
+    }
+    return head;
+}
+
+// Every kind of bad file gives the placeholder and one log line naming it and
+// why; a broken one with a good header keeps the header's size for the layout.
+// Only PNG is decoded: files that look like other formats never reach their loaders.
 TEST_P(TextureTest, BadFilesGiveThePlaceholderAndOneLogLine) {
     const std::string png = readBytes(dir_ / "blue.png");
-    std::string huge = png.substr(0, 24);
-    huge[16] = huge[20] = '\x7f';  // about two billion pixels a side
     writeBytes(dir_ / "cut.png", png.substr(0, 60));
     writeBytes(dir_ / "text.png", "not a picture at all");
-    writeBytes(dir_ / "huge.png", huge);
+    writeBytes(dir_ / "huge.png", pngHeader(png, 0x7f7f7f7f, 0x7f7f7f7f));  // about two billion a side
+    writeBytes(dir_ / "wide.png", pngHeader(png, 4097, 1));
+    writeBytes(dir_ / "zerowide.png", pngHeader(png, 0, 5));
+    writeBytes(dir_ / "empty.png", pngHeader(png, 0, 0));
     writeBytes(dir_ / "head.png", png.substr(0, 10));
+    // Aborted SDL_image's XCF loader (an allocation of gigabytes).
+    writeBytes(dir_ / "xcf.png", fromHex("67696d702078636620470d0a4749061a0a002c001a0a002c0000ae426082"));
+    std::string bmp = "BM" + std::string(52, '\0');
+    bmp[10] = 54, bmp[14] = 40, bmp[18] = bmp[22] = 4, bmp[26] = 1, bmp[28] = 32;
+    writeBytes(dir_ / "bmp.png", bmp);
+    writeBytes(dir_ / "svg.png", "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'/>");
+    // A damaged tRNS chunk on which libpng, through SDL_image, repeats its CRC error for ever.
+    writeBytes(dir_ / "trns.png",
+               fromHex("89504e470d0a1a0a0000000d49484452000000180000002008030000003f80480a00000039504c5445ffffffffffffff"
+                       "ffffffffffffffffffffffffffff000000ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+                       "ffffd56e223c0000661274524e53035a37b70011ee00fc016c4ad8c3a0e3218e71e96c89000000e74944415428cf9592"
+                       "ebb68420088577850add87f77fd8833a1a35333f0e6b45b9bf1005902e13710b246ff20d202dafdbb2fd4c5839ffffff"
+                       "ffffffffffffffffffffffffffffffffd56e223c0000001274524e53035a37b70211ee00fc016c3a1a353303f00c6821"
+                       "b0d4d3134c5664bb6788fab018927c03e5c4ff0275ab9fc97f1f57c4f6ba5d308672c112e26ad54b5206844dc81dcc6e"
+                       "eed535376e2de258ae7e644fcb7ec478ec4bf0adcd53629fe1841b8f3670a81b403ea75d84dcb4ff01b97c1defc784e8"
+                       "530000000049454ef0adcd53629fe1841b8f3670a81b403ea75d84dcb4ff01b97c1defc784e8530000000049454e44ae"
+                       "426082"));
     struct Case {
         const char* file;
         int w, h;
         bool atOnce;  // known bad before any decoding
+        const char* why;
     };
     const Case cases[] = {
-        {"missing.png", 64, 64, true}, {"text.png", 64, 64, true}, {"huge.png", 64, 64, true},
-        {"head.png", 64, 64, true},    {"", 64, 64, true},         {"cut.png", 660, 992, false},
+        {"missing.png", 64, 64, true, "Couldn't open"},
+        {"text.png", 64, 64, true, "not a PNG file"},
+        {"xcf.png", 64, 64, true, "not a PNG file"},
+        {"bmp.png", 64, 64, true, "not a PNG file"},
+        {"svg.png", 64, 64, true, "not a PNG file"},
+        {"huge.png", 64, 64, true, "2139062143x2139062143 pixels"},
+        {"wide.png", 64, 64, true, "4097x1 pixels"},
+        {"zerowide.png", 64, 64, true, "0x5 pixels"},
+        {"empty.png", 64, 64, true, "0x0 pixels"},
+        {"head.png", 64, 64, true, "cut short"},
+        {"", 64, 64, true, "empty file name"},
+        {"cut.png", 660, 992, false, "damaged PNG"},
+        {"trns.png", 24, 32, false, "damaged PNG"},
     };
     start({});
     for (const Case& c : cases) {
@@ -145,6 +187,7 @@ TEST_P(TextureTest, BadFilesGiveThePlaceholderAndOneLogLine) {
         EXPECT_FALSE(t->pending);
         EXPECT_EQ(t->rgba.size(), static_cast<std::size_t>(c.w) * c.h * 4);
         EXPECT_EQ(logged(line), 1);
+        EXPECT_EQ(logged(line, c.why), 1) << "names why";
         // Forgotten and asked for again: the same placeholder, no second line.
         t.reset();
         cache().trim();
