@@ -1,4 +1,6 @@
 // Transforms, bounding boxes, drawing order and the director's scene changes.
+#include <functional>
+
 #include "engine/action.h"
 #include "engine/render.h"
 #include "engine_fixture.h"
@@ -72,6 +74,54 @@ TEST_F(SceneGraphTest, NestedConversionsRoundTrip) {
     // Hit tests in the layer's space agree with the sprite's box there.
     Vec2 touchInLayer = layer->convertToNodeSpace(s->convertToWorldSpace({10, 20}));
     EXPECT_TRUE(s->getBoundingBox().containsPoint(touchInLayer));
+}
+
+// The transform is kept between calls: every change to what it depends on must
+// show at once, exactly as in a node built with the same values from scratch.
+TEST_F(SceneGraphTest, KeptTransformFollowsEveryChange) {
+    struct Change {
+        const char* what;
+        std::function<void(Node&)> apply;
+    };
+    const Change changes[] = {
+        {"position", [](Node& n) { n.setPosition(12, -7); }},
+        {"position x", [](Node& n) { n.setPositionX(40); }},
+        {"position y", [](Node& n) { n.setPositionY(-3); }},
+        {"anchor", [](Node& n) { n.setAnchorPoint({0.2f, 0.9f}); }},
+        {"scale", [](Node& n) { n.setScale(1.5f); }},
+        {"scale x and y", [](Node& n) { n.setScale(-1, 0.5f); }},
+        {"scale x", [](Node& n) { n.setScaleX(2); }},
+        {"scale y", [](Node& n) { n.setScaleY(0.25f); }},
+        {"rotation", [](Node& n) { n.setRotation(33); }},
+        {"rotation back to 0", [](Node& n) { n.setRotation(0); }},
+        {"ignore anchor", [](Node& n) { n.setIgnoreAnchorForPosition(true); }},
+        {"content size", [](Node& n) { n.setContentSize({30, 90}); }},
+    };
+    auto start = [](Node& n) {
+        n.setPosition(5, 6);
+        n.setAnchorPoint({0.5f, 0.5f});
+        n.setContentSize({10, 20});
+        n.setRotation(20);
+        n.setScale(1.2f, 0.8f);
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        auto kept = Node::create();
+        start(*kept);
+        (void)kept->nodeToParentTransform();
+        c.apply(*kept);
+        auto fresh = Node::create();
+        start(*fresh);
+        c.apply(*fresh);
+        const Affine a = kept->nodeToParentTransform(), b = fresh->nodeToParentTransform();
+        EXPECT_EQ(a.a, b.a);
+        EXPECT_EQ(a.b, b.b);
+        EXPECT_EQ(a.c, b.c);
+        EXPECT_EQ(a.d, b.d);
+        EXPECT_EQ(a.tx, b.tx);
+        EXPECT_EQ(a.ty, b.ty);
+        EXPECT_EQ(kept->getBoundingBox().origin, fresh->getBoundingBox().origin);
+    }
 }
 
 TEST_F(SceneGraphTest, RectTests) {
