@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine.h"
 #include "node.h"
 #include "scheduler.h"
+#include "texture.h"
 
 namespace fw {
 
@@ -137,7 +139,11 @@ public:
 class Animate : public Interval {
 public:
     Animate(std::vector<std::string> frames, float frameDelay)
-        : Interval(frameDelay * frames.size()), frames_(std::move(frames)), delay_(frameDelay) {}
+        : Interval(frameDelay * frames.size()), frames_(std::move(frames)), delay_(frameDelay) {
+        // Every frame is asked for now, so that all of them are decoded before they show.
+        if (Engine::exists())
+            for (const std::string& f : frames_) pictures_.push_back(Engine::get().textures().get(f));
+    }
     void start(Node* t) override {
         Action::start(t);
         shown_ = -1;
@@ -154,6 +160,7 @@ public:
 
 private:
     std::vector<std::string> frames_;
+    std::vector<std::shared_ptr<Texture>> pictures_;  // held while the action lives
     float delay_;
     int shown_ = -1;
 };

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/action.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/render.h"
@@ -255,6 +256,21 @@ TEST_P(TextureTest, WindowDrawingShowsThePreviousPictureWhileTheNewOneDecodes) {
     e.textures().settle();
     e.director().buildDrawList(list);
     EXPECT_EQ(list.quads[0].texture->name, "green.png");
+}
+
+// A frame animation asks for all its pictures when it is made, so they decode
+// with the scene's others and not when each frame comes up.
+TEST_P(TextureTest, AnimationFramesAreAskedForWhenTheActionIsMade) {
+    fw::Engine& e = start({});
+    auto action = fw::animate({"green.png", "blue.png"}, 0.5f);
+    EXPECT_EQ(e.textures().size(), 2u);
+    e.textures().settle();
+    e.textures().trim();  // the action holds them
+    EXPECT_EQ(e.textures().size(), 2u);
+    EXPECT_FALSE(e.textures().get("blue.png")->pending);
+    action.reset();
+    e.textures().trim();
+    EXPECT_EQ(e.textures().size(), 0u);
 }
 
 // Without threads pump() decodes in slices: with the smallest slice, one picture a frame.
