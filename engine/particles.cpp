@@ -98,8 +98,11 @@ ParticleDefinition readDefinition(const std::string& file, const std::string& pa
 
 const ParticleDefinition& ParticleLibrary::definition(const std::string& file) {
     auto it = defs_.find(file);
-    if (it == defs_.end())
+    if (it == defs_.end()) {
         it = defs_.emplace(file, readDefinition(file, Engine::get().textures().pathOf(file))).first;
+        // Reported once, when read: every later effect of the file is the same.
+        for (const std::string& line : it->second.notes) log("%s", line.c_str());
+    }
     return it->second;
 }
 
@@ -169,55 +172,62 @@ ParticleDefinition readDefinition(const std::string& file, const std::string& pa
 
     auto cfg = std::make_shared<ParticleConfig>();
     ParticleConfig& c = *cfg;
+    // Bounds no effect of the game comes near; a value outside is clamped to them.
+    constexpr double kForever = -1e6;  // any negative duration or finish size means "none"
+    constexpr double kMaxRate = 10000, kMaxLife = 60, kMaxAngle = 3600, kMaxSpeed = 10000;
+    constexpr double kMaxAccel = 100000, kMaxSpread = 10000, kMaxSize = 1024;
     struct Key {
         const char* name;
         float* target;
         bool* present;
+        double lo, hi;
     };
     const Key floats[] = {
-        {"duration", &c.duration, nullptr},
-        {"emissionRate", &c.emissionRate, nullptr},
-        {"particleLifespan", &c.life, nullptr},
-        {"particleLifespanVariance", &c.lifeVar, nullptr},
-        {"angle", &c.angle, nullptr},
-        {"angleVariance", &c.angleVar, nullptr},
-        {"speed", &c.speed, nullptr},
-        {"speedVariance", &c.speedVar, nullptr},
-        {"gravityx", &c.gravity.x, nullptr},
-        {"gravityy", &c.gravity.y, nullptr},
-        {"sourcePositionVariancex", &c.posVar.x, nullptr},
-        {"sourcePositionVariancey", &c.posVar.y, nullptr},
-        {"startParticleSize", &c.startSize, nullptr},
-        {"startParticleSizeVariance", &c.startSizeVar, nullptr},
-        {"finishParticleSize", &c.finishSize, nullptr},
-        {"finishParticleSizeVariance", &c.finishSizeVar, nullptr},
-        {"startColorRed", &c.startColor[0], nullptr},
-        {"startColorGreen", &c.startColor[1], nullptr},
-        {"startColorBlue", &c.startColor[2], nullptr},
-        {"startColorAlpha", &c.startColor[3], nullptr},
-        {"startColorVarianceRed", &c.startColorVar[0], nullptr},
-        {"startColorVarianceGreen", &c.startColorVar[1], nullptr},
-        {"startColorVarianceBlue", &c.startColorVar[2], nullptr},
-        {"startColorVarianceAlpha", &c.startColorVar[3], nullptr},
-        {"finishColorRed", &c.finishColor[0], &c.hasFinishColor[0]},
-        {"finishColorGreen", &c.finishColor[1], &c.hasFinishColor[1]},
-        {"finishColorBlue", &c.finishColor[2], &c.hasFinishColor[2]},
-        {"finishColorAlpha", &c.finishColor[3], &c.hasFinishColor[3]},
-        {"finishColorVarianceRed", &c.finishColorVar[0], nullptr},
-        {"finishColorVarianceGreen", &c.finishColorVar[1], nullptr},
-        {"finishColorVarianceBlue", &c.finishColorVar[2], nullptr},
-        {"finishColorVarianceAlpha", &c.finishColorVar[3], nullptr},
-        {"rotationStart", &c.rotStart, nullptr},
-        {"rotationStartVariance", &c.rotStartVar, nullptr},
-        {"rotationEnd", &c.rotEnd, &c.hasRotEnd},
-        {"rotationEndVariance", &c.rotEndVar, nullptr},
-        {"radialAcceleration", &c.radialAccel, nullptr},
-        {"radialAccelVariance", &c.radialAccelVar, nullptr},
-        {"tangentialAcceleration", &c.tangentialAccel, nullptr},
-        {"tangentialAccelVariance", &c.tangentialAccelVar, nullptr},
+        {"duration", &c.duration, nullptr, kForever, 86400},
+        {"emissionRate", &c.emissionRate, nullptr, 0, kMaxRate},
+        {"particleLifespan", &c.life, nullptr, 0, kMaxLife},
+        {"particleLifespanVariance", &c.lifeVar, nullptr, -kMaxLife, kMaxLife},
+        {"angle", &c.angle, nullptr, -kMaxAngle, kMaxAngle},
+        {"angleVariance", &c.angleVar, nullptr, -kMaxAngle, kMaxAngle},
+        {"speed", &c.speed, nullptr, -kMaxSpeed, kMaxSpeed},
+        {"speedVariance", &c.speedVar, nullptr, -kMaxSpeed, kMaxSpeed},
+        {"gravityx", &c.gravity.x, nullptr, -kMaxAccel, kMaxAccel},
+        {"gravityy", &c.gravity.y, nullptr, -kMaxAccel, kMaxAccel},
+        {"sourcePositionVariancex", &c.posVar.x, nullptr, -kMaxSpread, kMaxSpread},
+        {"sourcePositionVariancey", &c.posVar.y, nullptr, -kMaxSpread, kMaxSpread},
+        {"startParticleSize", &c.startSize, nullptr, 0, kMaxSize},
+        {"startParticleSizeVariance", &c.startSizeVar, nullptr, -kMaxSize, kMaxSize},
+        {"finishParticleSize", &c.finishSize, nullptr, kForever, kMaxSize},
+        {"finishParticleSizeVariance", &c.finishSizeVar, nullptr, -kMaxSize, kMaxSize},
+        {"startColorRed", &c.startColor[0], nullptr, 0, 1},
+        {"startColorGreen", &c.startColor[1], nullptr, 0, 1},
+        {"startColorBlue", &c.startColor[2], nullptr, 0, 1},
+        {"startColorAlpha", &c.startColor[3], nullptr, 0, 1},
+        {"startColorVarianceRed", &c.startColorVar[0], nullptr, -1, 1},
+        {"startColorVarianceGreen", &c.startColorVar[1], nullptr, -1, 1},
+        {"startColorVarianceBlue", &c.startColorVar[2], nullptr, -1, 1},
+        {"startColorVarianceAlpha", &c.startColorVar[3], nullptr, -1, 1},
+        {"finishColorRed", &c.finishColor[0], &c.hasFinishColor[0], 0, 1},
+        {"finishColorGreen", &c.finishColor[1], &c.hasFinishColor[1], 0, 1},
+        {"finishColorBlue", &c.finishColor[2], &c.hasFinishColor[2], 0, 1},
+        {"finishColorAlpha", &c.finishColor[3], &c.hasFinishColor[3], 0, 1},
+        {"finishColorVarianceRed", &c.finishColorVar[0], nullptr, -1, 1},
+        {"finishColorVarianceGreen", &c.finishColorVar[1], nullptr, -1, 1},
+        {"finishColorVarianceBlue", &c.finishColorVar[2], nullptr, -1, 1},
+        {"finishColorVarianceAlpha", &c.finishColorVar[3], nullptr, -1, 1},
+        {"rotationStart", &c.rotStart, nullptr, -kMaxAngle, kMaxAngle},
+        {"rotationStartVariance", &c.rotStartVar, nullptr, -kMaxAngle, kMaxAngle},
+        {"rotationEnd", &c.rotEnd, &c.hasRotEnd, -kMaxAngle, kMaxAngle},
+        {"rotationEndVariance", &c.rotEndVar, nullptr, -kMaxAngle, kMaxAngle},
+        {"radialAcceleration", &c.radialAccel, nullptr, -kMaxAccel, kMaxAccel},
+        {"radialAccelVariance", &c.radialAccelVar, nullptr, -kMaxAccel, kMaxAccel},
+        {"tangentialAcceleration", &c.tangentialAccel, nullptr, -kMaxAccel, kMaxAccel},
+        {"tangentialAccelVariance", &c.tangentialAccelVar, nullptr, -kMaxAccel, kMaxAccel},
     };
-    const char* ints[] = {"maxParticles", "blendFuncSource", "blendFuncDestination",
-                          "positionType"};
+    const Key ints[] = {{"maxParticles", nullptr, nullptr, 0, ParticleConfig::kMaxParticles},
+                        {"blendFuncSource", nullptr, nullptr, 0, 65535},
+                        {"blendFuncDestination", nullptr, nullptr, 0, 65535},
+                        {"positionType", nullptr, nullptr, 0, 2}};
     double positionType = 0;
     bool hasRate = false;
 
@@ -234,15 +244,12 @@ ParticleDefinition readDefinition(const std::string& file, const std::string& pa
                 log("Particles: '%s': textureFileName is not a <string>, ignored", file.c_str());
             continue;
         }
-        float* target = nullptr;
-        bool* present = nullptr;
-        for (const Key& f : floats) {
-            if (name == f.name) { target = f.target; present = f.present; break; }
-        }
-        bool isInt = std::find_if(std::begin(ints), std::end(ints), [&](const char* n) {
-                         return name == n;
-                     }) != std::end(ints);
-        if (!target && !isInt) continue;  // a key we do not use
+        const Key* key = nullptr;
+        for (const Key& f : floats)
+            if (name == f.name) key = &f;
+        for (const Key& f : ints)
+            if (name == f.name) key = &f;
+        if (!key) continue;  // a key we do not use
 
         double v = 0;
         if (!readNumber(value, v)) {
@@ -250,16 +257,22 @@ ParticleDefinition readDefinition(const std::string& file, const std::string& pa
                 file.c_str(), name.c_str());
             continue;
         }
-        if (target) {
-            *target = static_cast<float>(v);
-            if (present) *present = true;
-            if (target == &c.emissionRate) hasRate = true;
+        if (v < key->lo || v > key->hi) {
+            const double to = std::clamp(v, key->lo, key->hi);
+            log("Particles: '%s': %s of %g is out of range (%g to %g), using %g", file.c_str(), name.c_str(), v,
+                key->lo, key->hi, to);
+            v = to;
+        }
+        if (key->target) {
+            *key->target = static_cast<float>(v);
+            if (key->present) *key->present = true;
+            if (key->target == &c.emissionRate) hasRate = true;
         } else if (name == "maxParticles") {
-            c.maxParticles = static_cast<int>(std::lround(std::clamp(v, 0.0, 100000.0)));
+            c.maxParticles = static_cast<int>(std::lround(v));
         } else if (name == "blendFuncSource") {
-            c.blendSrc = static_cast<int>(std::lround(std::clamp(v, -1e6, 1e6)));
+            c.blendSrc = static_cast<int>(std::lround(v));
         } else if (name == "blendFuncDestination") {
-            c.blendDst = static_cast<int>(std::lround(std::clamp(v, -1e6, 1e6)));
+            c.blendDst = static_cast<int>(std::lround(v));
         } else {
             positionType = v;
         }
@@ -267,7 +280,7 @@ ParticleDefinition readDefinition(const std::string& file, const std::string& pa
 
     c.life = std::max(0.0f, c.life);
     if (!hasRate) c.emissionRate = c.life > 0 ? static_cast<float>(c.maxParticles) / c.life : 0;
-    c.emissionRate = std::max(0.0f, c.emissionRate);
+    c.emissionRate = std::clamp(c.emissionRate, 0.0f, static_cast<float>(kMaxRate));
     c.additive = c.blendDst == 1;
     c.relative = std::fabs(positionType - 1) < 0.5;
 
@@ -330,7 +343,6 @@ std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& plist)
     }
     Engine& e = Engine::get();
     const ParticleDefinition& def = e.particles().definition(plist);
-    for (const std::string& line : def.notes) log("%s", line.c_str());
 
     std::shared_ptr<ParticleSystem> ps = e.particles().reuse(plist);
     if (ps) {

@@ -14,6 +14,7 @@ namespace fw {
 // One effect as read from its plist (keys and defaults in PARTICLES.md).
 struct ParticleConfig {
     std::string textureFileName;  // empty: the built-in dot
+    static constexpr int kMaxParticles = 1000;  // larger counts are clamped to it
     int maxParticles = 100;
     float duration = -1;          // seconds, negative = forever
     float emissionRate = 100;     // per second
@@ -40,7 +41,7 @@ struct ParticleConfig {
 class ParticleSystem;
 
 // A plist as read once: its values, or null when the file cannot be used, and
-// the lines reading it wrote to the log (written again for each effect made from it).
+// the lines reading it wrote to the log (once, when it was read).
 struct ParticleDefinition {
     std::shared_ptr<const ParticleConfig> cfg;
     std::vector<std::string> notes;

@@ -441,7 +441,7 @@ TEST_F(Particles, FinishedBurstsLeaveTheTreeAndAreReused) {
     EXPECT_LE(e.particles().retiredCount(), 5u);
 }
 
-// Each plist is read once per engine; a bad one still logs its line for every effect.
+// Each plist is read once per engine, and a bad one reported once.
 TEST_F(Particles, EachFileIsReadOnce) {
     write("spark.plist", plistOf({{"maxParticles", integer(7)}, {"speed", integer(1)}}));
     fw::Engine e(config());
@@ -454,8 +454,70 @@ TEST_F(Particles, EachFileIsReadOnce) {
 
     fw::ParticleSystem::create("missing.plist");
     fw::ParticleSystem::create("missing.plist");
-    EXPECT_EQ(linesStarting(e, "Particles: cannot read 'missing.plist'").size(), 2u);
+    EXPECT_EQ(linesStarting(e, "Particles: cannot read 'missing.plist'").size(), 1u);
     EXPECT_EQ(e.particles().definitionCount(), 2u);
+}
+
+// Hand-edited or damaged plists: out-of-range numbers are clamped and non-numbers
+// keep the default, each with one line naming the file and the key, once however
+// many effects are made; what runs stays bounded and finite.
+TEST_F(Particles, HostileValuesAreClampedOrIgnoredWithOneLineEach) {
+    struct Case {
+        const char* file;
+        std::string text;
+        std::vector<std::string> lines;  // each logged exactly once, and nothing else
+        int maxParticles;
+        float angle, startSize, emissionRate;
+    };
+    const Case cases[] = {
+        {"huge.plist",
+         plistOf({{"maxParticles", integer(100000)}, {"emissionRate", real(100000)}, {"particleLifespan", real(10)},
+                  {"startParticleSize", real(4000)}, {"angle", "<real>1e39</real>"}, {"speed", real(100)}}),
+         {"'huge.plist': maxParticles of 100000 is out of range", "'huge.plist': emissionRate of 100000",
+          "'huge.plist': startParticleSize of 4000", "'huge.plist': angle of 1e+39"},
+         fw::ParticleConfig::kMaxParticles, 3600, 1024, 10000},
+        {"below.plist",
+         plistOf({{"maxParticles", integer(-5)}, {"particleLifespan", real(-1)}, {"startColorRed", real(7)}}),
+         {"'below.plist': maxParticles of -5", "'below.plist': particleLifespan of -1", "'below.plist': startColorRed of 7"},
+         0, 90, 16, 0},
+        {"nonfinite.plist",
+         plistOf({{"angle", "<real>inf</real>"}, {"speed", "<real>nan</real>"}, {"startParticleSize", "<real>1e400</real>"},
+                  {"maxParticles", "<string>lots</string>"}}),
+         {"'nonfinite.plist': angle has a value that is not a number", "'nonfinite.plist': speed has a value",
+          "'nonfinite.plist': startParticleSize has a value", "'nonfinite.plist': maxParticles has a value"},
+         100, 90, 16, 100},
+        {"nokeys.plist", plistOf({}), {}, 100, 90, 16, 100},
+        {"text.plist", "not a plist at all", {"Particles: cannot read 'text.plist'"}, 100, 90, 16, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        write(c.file, c.text);
+        fw::Engine e(config());
+        auto scene = fw::Scene::create();
+        e.director().runWithScene(scene);
+        for (int i = 0; i < 3; ++i) {
+            auto* ps = scene->add(fw::ParticleSystem::create(c.file));
+            ps->setPosition(384, 512);
+            const fw::ParticleConfig& cfg = ps->getConfig();
+            EXPECT_EQ(cfg.maxParticles, c.maxParticles);
+            EXPECT_EQ(cfg.angle, c.angle);
+            EXPECT_EQ(cfg.startSize, c.startSize);
+            EXPECT_EQ(cfg.emissionRate, c.emissionRate);
+        }
+        e.advance(2.0);
+        fw::DrawList list;
+        e.director().buildDrawList(list);
+        EXPECT_LE(list.quads.size(), 3u * fw::ParticleConfig::kMaxParticles);
+        for (const auto& q : list.quads)
+            for (const auto& v : q.v) ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+        const auto logged = linesStarting(e, "Particles");
+        EXPECT_EQ(logged.size(), c.lines.size());
+        for (const std::string& want : c.lines) {
+            int n = 0;
+            for (const auto& l : logged) n += l.find(want) != std::string::npos;
+            EXPECT_EQ(n, 1) << want;
+        }
+    }
 }
 
 TEST_F(Particles, SameSeedRepeatsThePositions) {
