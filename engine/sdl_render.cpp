@@ -18,6 +18,9 @@
 namespace fw {
 namespace {
 
+// A quad with a corner farther out than this (or not a number) is skipped.
+constexpr float kFarPixels = 16777216.0f;
+
 class SdlRenderer : public Renderer {
 public:
     // Takes ownership of `renderer` and of `surface` (may be null for a window).
@@ -199,6 +202,7 @@ void SdlRenderer::render(const DrawList& list) {
             batchId = q.texture->id;
 
             SDL_Vertex corner[4];
+            bool drawable = true;
             for (int i = 0; i < 4; ++i) {
                 const Vertex& v = q.v[i];
                 corner[i].position.x = v.x * sx;
@@ -206,7 +210,11 @@ void SdlRenderer::render(const DrawList& list) {
                 corner[i].color = SDL_Color{v.r, v.g, v.b, v.a};
                 corner[i].tex_coord.x = v.u;
                 corner[i].tex_coord.y = v.v;
+                drawable = drawable && std::fabs(corner[i].position.x) <= kFarPixels &&
+                           std::fabs(corner[i].position.y) <= kFarPixels;
             }
+            // SDL turns positions into integers: a node with an absurd transform is not drawn.
+            if (!drawable) continue;
             addQuad(corner);
         }
         flushBatch(batchTex, batchBlend);

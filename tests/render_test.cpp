@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/engine.h"
+#include "engine/node.h"
 #include "engine/render.h"
 #include "engine/texture.h"
 
@@ -325,6 +327,64 @@ TEST(SoftwareRenderer, QuarterTurnedPictureIsTurnedNotMirrored) {
     EXPECT_EQ(low[2], 0);
     EXPECT_EQ(high[2], 255) << "top should be blue";
     EXPECT_EQ(high[0], 0);
+}
+
+// A node whose position, scale or rotation holds nonsense is not drawn (no
+// float reaches an integer out of range); the rest of the frame is.
+TEST(Render, AbsurdTransformsAreSkippedAndTheRestIsDrawn) {
+    constexpr float inf = INFINITY, nan = NAN;
+    struct Case {
+        const char* what;
+        float x, y, scaleX, scaleY, rotation;
+    };
+    const Case cases[] = {
+        {"infinite position", inf, 100, 1, 1, 0},    {"NaN position", 100, nan, 1, 1, 0},
+        {"far position", 1e30f, -1e30f, 1, 1, 0},    {"parked", 1e8f, 1e8f, 1, 1, 0},
+        {"huge scale", 300, 300, 1e30f, 1e30f, 0},   {"infinite scale", 300, 300, inf, -inf, 0},
+        {"NaN scale", 300, 300, nan, 1, 0},          {"infinite rotation", 300, 300, 1, 1, inf},
+        {"NaN rotation", 300, 300, 1, 1, nan},       {"huge rotation", 300, 300, 1e30f, 1, 1e38f},
+    };
+    fw::EngineConfig cfg;
+    cfg.assetDir = std::filesystem::temp_directory_path().string();
+    fw::Engine e(cfg);
+    auto renderer = fw::makeSoftwareRenderer(97, 131);
+    ASSERT_TRUE(renderer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto scene = fw::Scene::create();
+        // Placeholders (the file is missing): magenta and white checks.
+        fw::Sprite* bad = scene->add(fw::Sprite::create("fw-no-such-picture.png"));
+        bad->setPosition(c.x, c.y);
+        bad->setScale(c.scaleX, c.scaleY);
+        bad->setRotation(c.rotation);
+        // A child inherits the nonsense.
+        bad->add(fw::Sprite::create("fw-no-such-picture.png"))->setPosition(10, 10);
+        fw::Sprite* good = scene->add(fw::Sprite::create("fw-no-such-picture.png"));
+        good->setPosition(60, 60);
+        e.director().replaceScene(scene);
+        e.step(fw::Engine::kFrame);
+        fw::DrawList list;
+        e.director().buildDrawList(list);
+        ASSERT_EQ(list.quads.size(), 3u);
+        renderer->render(list);
+        const std::string path = tempPng("absurd");
+        ASSERT_TRUE(renderer->savePng(path));
+        SDL_Surface* shot = IMG_Load(path.c_str());
+        ASSERT_NE(shot, nullptr);
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(shot);
+        // The good sprite covers logical 28..92, about 3..12 pixels across at 97 wide.
+        const auto* px = static_cast<const std::uint8_t*>(rgba->pixels);
+        int placeholder = 0;
+        for (int y = 0; y < rgba->h; ++y)
+            for (int x = 0; x < rgba->w; ++x) {
+                const std::uint8_t* p = px + y * rgba->pitch + x * 4;
+                placeholder += p[0] > 200 && p[2] > 200;
+            }
+        EXPECT_GT(placeholder, 0) << "the good sprite is drawn";
+        SDL_FreeSurface(rgba);
+        std::filesystem::remove(path);
+    }
 }
 
 }  // namespace
