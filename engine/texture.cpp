@@ -3,7 +3,19 @@
 // files. Only the main thread touches Texture objects; workers fill Jobs.
 #include "texture.h"
 
-// stb_image's PNG reader only, private to this file.
+#include <cstdlib>
+
+// stb_image's PNG reader only, private to this file. No allocation of it may pass
+// what the largest picture needs (16-bit RGBA at 4096 a side, twice over), so a
+// file that inflates without end fails instead of eating the memory.
+namespace {
+constexpr std::size_t kMaxDecodeBytes = std::size_t(4096) * 4096 * 8 * 2;
+void* stbMalloc(std::size_t n) { return n > kMaxDecodeBytes ? nullptr : std::malloc(n); }
+void* stbRealloc(void* p, std::size_t n) { return n > kMaxDecodeBytes ? nullptr : std::realloc(p, n); }
+}  // namespace
+#define STBI_MALLOC(n) stbMalloc(n)
+#define STBI_REALLOC(p, n) stbRealloc(p, n)
+#define STBI_FREE(p) std::free(p)
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_PNG
@@ -77,6 +89,22 @@ bool decodeImage(const std::string& path, Texture& out, std::string& error) {
     if (bytes.size() < 8 || std::memcmp(bytes.data(), kPngSignature, 8) != 0) {
         error = "not a PNG file";
         return false;
+    }
+    // Every chunk must end inside the file (stb_image would make room for a claimed
+    // length before reading it).
+    for (std::size_t at = 8;;) {
+        if (bytes.size() - at < 12) {
+            error = "a damaged PNG (cut short before its end)";
+            return false;
+        }
+        const unsigned char* c = bytes.data() + at;
+        const std::size_t length = (std::size_t(c[0]) << 24) | (std::size_t(c[1]) << 16) | (std::size_t(c[2]) << 8) | c[3];
+        if (length > bytes.size() - at - 12) {
+            error = "a damaged PNG (a chunk runs past the end of the file)";
+            return false;
+        }
+        if (std::memcmp(c + 4, "IEND", 4) == 0) break;
+        at += 12 + length;
     }
     const int n = static_cast<int>(bytes.size());
     int w = 0, h = 0, channels = 0;

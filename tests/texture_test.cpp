@@ -136,6 +136,8 @@ TEST_P(TextureTest, BadFilesGiveThePlaceholderAndOneLogLine) {
     writeBytes(dir_ / "zerowide.png", pngHeader(png, 0, 5));
     writeBytes(dir_ / "empty.png", pngHeader(png, 0, 0));
     writeBytes(dir_ / "head.png", png.substr(0, 10));
+    // An IDAT chunk claiming two gigabytes in a small file.
+    writeBytes(dir_ / "claim.png", png.substr(0, 33) + fromHex("7fffffff49444154") + std::string(64, 'x'));
     // Aborted SDL_image's XCF loader (an allocation of gigabytes).
     writeBytes(dir_ / "xcf.png", fromHex("67696d702078636620470d0a4749061a0a002c001a0a002c0000ae426082"));
     std::string bmp = "BM" + std::string(52, '\0');
@@ -173,6 +175,7 @@ TEST_P(TextureTest, BadFilesGiveThePlaceholderAndOneLogLine) {
         {"", 64, 64, true, "empty file name"},
         {"cut.png", 660, 992, false, "damaged PNG"},
         {"trns.png", 24, 32, false, "damaged PNG"},
+        {"claim.png", 660, 992, false, "a chunk runs past the end"},
     };
     start({});
     for (const Case& c : cases) {
