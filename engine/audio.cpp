@@ -3,12 +3,13 @@
 
 #include <sys/stat.h>
 
+#include "backend.h"
 #include "engine.h"
 
 namespace fw {
 
 Audio::Audio(std::string assetDir, std::unique_ptr<AudioBackend> backend)
-    : dir_(std::move(assetDir)), backend_(backend ? std::move(backend) : std::make_unique<AudioBackend>()) {}
+    : dir_(std::move(assetDir)), backend_(backend ? std::move(backend) : makeDecodingAudio()) {}
 
 Audio::~Audio() = default;
 

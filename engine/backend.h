@@ -17,6 +17,10 @@ class Application;
 // it logs one line and returns a silent backend.
 std::unique_ptr<AudioBackend> makeMixerAudio();
 
+// Headless: silent, each sound decoded once on first use by the same decoder, so
+// that a broken one logs the player's line. The default when no backend is given.
+std::unique_ptr<AudioBackend> makeDecodingAudio();
+
 // The services of a real system: addresses open in the desktop's browser (SDL_OpenURL)
 // or, in the browser build, in a new tab.
 std::unique_ptr<Services> makeSystemServices();

@@ -1,10 +1,13 @@
 // SDL_mixer playback: music streamed with Mix_Music, effects as cached chunks
 // on mixer channels. Without a device the game gets the silent base backend.
+// Headless runs decode each sound once, on first use, through the same calls
+// (on SDL's dummy device), so a broken file logs what a player's game logs.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,7 +19,24 @@ namespace {
 
 constexpr int kChannels = 32;
 
-int toMixVolume(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
+int toMixVolume(float v) {
+    return static_cast<int>((v >= 0 ? std::min(v, 1.0f) : 0.0f) * MIX_MAX_VOLUME + 0.5f);  // NaN: 0
+}
+
+// The player's lines for a sound that will not play.
+Mix_Chunk* loadEffect(const std::string& path) {
+    // The file is closed here: on some failures SDL_mixer would not close it.
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    Mix_Chunk* c = file ? Mix_LoadWAV_RW(file, 0) : nullptr;
+    if (file) SDL_RWclose(file);
+    if (!c) fw::log("Audio: cannot decode %s (%s), it stays silent", path.c_str(), Mix_GetError());
+    return c;
+}
+Mix_Music* loadMusic(const std::string& path) {
+    Mix_Music* m = Mix_LoadMUS(path.c_str());
+    if (!m) fw::log("Audio: cannot play music %s (%s)", path.c_str(), Mix_GetError());
+    return m;
+}
 
 class MixerAudio : public AudioBackend {
 public:
@@ -41,11 +61,8 @@ public:
             Mix_FreeMusic(music_);
             music_ = nullptr;
         }
-        music_ = Mix_LoadMUS(path.c_str());
-        if (!music_) {
-            fw::log("Audio: cannot play music %s (%s)", path.c_str(), Mix_GetError());
-            return;
-        }
+        music_ = loadMusic(path);
+        if (!music_) return;
         Mix_VolumeMusic(toMixVolume(musicVolume_));
         if (Mix_PlayMusic(music_, loop ? -1 : 0) != 0) {
             fw::log("Audio: cannot play music %s (%s)", path.c_str(), Mix_GetError());
@@ -65,7 +82,7 @@ public:
         const int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
         if (ch < 0 || ch >= kChannels) return -1;
         Mix_Volume(ch, toMixVolume(effectVolume_ * gain));
-        pan = std::clamp(pan, -1.0f, 1.0f);
+        pan = pan >= -1 ? std::min(pan, 1.0f) : (pan < -1 ? -1.0f : 0.0f);  // NaN: centred
         const auto left = static_cast<Uint8>(pan <= 0 ? 255 : 255 * (1 - pan) + 0.5f);
         const auto right = static_cast<Uint8>(pan >= 0 ? 255 : 255 * (1 + pan) + 0.5f);
         Mix_SetPanning(ch, left, right);  // 255/255 also clears an earlier pan on this channel
@@ -90,8 +107,7 @@ private:
     Mix_Chunk* chunkFor(const std::string& path) {
         auto it = chunks_.find(path);
         if (it != chunks_.end()) return it->second;
-        Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-        if (!c) fw::log("Audio: cannot decode %s (%s), it stays silent", path.c_str(), Mix_GetError());
+        Mix_Chunk* c = loadEffect(path);
         chunks_.emplace(path, c);  // a failure is kept as null: logged once, then silent
         return c;
     }
@@ -103,7 +119,67 @@ private:
     std::vector<int> serial_;
 };
 
+// Headless: silent, but every sound is decoded once, on first use, and let go.
+class DecodingAudio : public AudioBackend {
+public:
+    DecodingAudio() = default;
+    ~DecodingAudio() override {
+        if (!open_) return;
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    DecodingAudio(const DecodingAudio&) = delete;
+    DecodingAudio& operator=(const DecodingAudio&) = delete;
+
+    void playMusic(const std::string& path, bool loop) override {
+        (void)loop;
+        if (firstUse("music " + path) && open()) {
+            if (Mix_Music* m = loadMusic(path)) Mix_FreeMusic(m);
+        }
+    }
+    int playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override {
+        (void)loop, (void)pitch, (void)pan, (void)gain;
+        if (firstUse(path) && open()) {
+            if (Mix_Chunk* c = loadEffect(path)) Mix_FreeChunk(c);
+        }
+        return -1;
+    }
+
+private:
+    bool firstUse(const std::string& path) { return seen_.insert(path).second; }
+    // The dummy device, opened with the first sound: decoding needs an open mixer.
+    bool open() {
+        if (tried_) return open_;
+        tried_ = true;
+        const char* was = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+        const std::string before = was ? was : "";
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        const bool sdl = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (was) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, before.c_str(), SDL_HINT_OVERRIDE);
+        else SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        if (!sdl) {
+            fw::log("Audio: cannot open the dummy device to check sounds (%s)", SDL_GetError());
+            return false;
+        }
+        Mix_Init(MIX_INIT_MP3);
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            fw::log("Audio: cannot open the dummy device to check sounds (%s)", Mix_GetError());
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        open_ = true;
+        return true;
+    }
+
+    bool tried_ = false, open_ = false;
+    std::set<std::string> seen_;
+};
+
 }  // namespace
+
+std::unique_ptr<AudioBackend> makeDecodingAudio() { return std::make_unique<DecodingAudio>(); }
 
 std::unique_ptr<AudioBackend> makeMixerAudio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "engine/backend.h"
+#include "engine/engine.h"
 
 namespace {
 
@@ -35,6 +41,40 @@ TEST(MixerAudio, AnEffectKeepsTheVolumeItStartedWith) {
     std::sort(both.begin(), both.end());
     EXPECT_EQ(both, (std::vector<int>{0, MIX_MAX_VOLUME})) << "switching on does not raise the silent one";
     audio->stopAllEffects();
+}
+
+// Headless, a sound that will not decode logs the player's line once, on first
+// use; a good one logs nothing; nothing plays.
+TEST(HeadlessAudio, ABrokenSoundLogsThePlayersLineOnce) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("fw-audio-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "garbage.mp3", std::ios::binary) << "not a sound";
+    std::ofstream(dir / "empty.mp3", std::ios::binary);
+    fs::copy_file(std::string(FW_TEST_ASSETS) + "/tap button.mp3", dir / "tap.mp3", fs::copy_options::overwrite_existing);
+    fw::EngineConfig cfg;
+    cfg.assetDir = dir.string();
+    {
+        fw::Engine e(cfg);
+        auto count = [&](const std::string& needle) {
+            int n = 0;
+            for (const auto& l : e.logger().lines()) n += l.text.find(needle) != std::string::npos;
+            return n;
+        };
+        for (int i = 0; i < 3; ++i) {
+            e.audio().playEffect("garbage.mp3");
+            e.audio().playEffect("empty.mp3", true);
+            e.audio().playEffect("tap.mp3");
+            e.audio().playBackgroundMusic("garbage.mp3");
+        }
+        EXPECT_EQ(count("Audio: cannot decode " + (dir / "garbage.mp3").string() + " ("), 1);
+        EXPECT_EQ(count("Audio: cannot decode " + (dir / "empty.mp3").string() + " ("), 1);
+        EXPECT_EQ(count("Audio: cannot play music " + (dir / "garbage.mp3").string() + " ("), 1);
+        EXPECT_EQ(count("tap.mp3"), 0);
+        EXPECT_EQ(e.audio().sounds().size(), 9u);
+        EXPECT_EQ(e.audio().loopingEffects().size(), 3u);
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace
