@@ -9,12 +9,11 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev
 ctest --preset dev -j "$(nproc)"
 # The clang build: the tests again, with float-cast-overflow among the checks; then the fuzz
-# targets for a fixed count of inputs (the picture loading on its seeds only, see the README).
+# targets for a fixed count of inputs.
 cmake --preset clang >/dev/null
 cmake --build --preset clang
 ctest --preset clang -j "$(nproc)"
-bash scripts/fuzz.sh --runs 100000 replay particles
-bash scripts/fuzz.sh --seeds-only picture
+bash scripts/fuzz.sh --runs 100000 replay picture particles
 # The picture decoding again under ThreadSanitizer (builds only its own tests).
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan
