@@ -38,6 +38,29 @@ Mix_Music* loadMusic(const std::string& path) {
     return m;
 }
 
+// SDL's audio and the mixer, opened as the game plays them; false with the reason.
+bool openMixer(std::string& why) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why = std::string("no device (") + SDL_GetError() + ")";
+        return false;
+    }
+    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
+        why = std::string("no MP3 decoder (") + Mix_GetError() + ")";
+    } else if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        why = std::string("no device (") + Mix_GetError() + ")";
+    } else {
+        return true;
+    }
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+}
+void closeMixer() {
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 class MixerAudio : public AudioBackend {
 public:
     MixerAudio() : serial_(kChannels, 0) {}
@@ -48,9 +71,7 @@ public:
         for (auto& entry : chunks_) {
             if (entry.second) Mix_FreeChunk(entry.second);
         }
-        Mix_CloseAudio();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        closeMixer();
     }
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;
@@ -124,10 +145,7 @@ class DecodingAudio : public AudioBackend {
 public:
     DecodingAudio() = default;
     ~DecodingAudio() override {
-        if (!open_) return;
-        Mix_CloseAudio();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (open_) closeMixer();
     }
     DecodingAudio(const DecodingAudio&) = delete;
     DecodingAudio& operator=(const DecodingAudio&) = delete;
@@ -155,22 +173,12 @@ private:
         const char* was = SDL_GetHint(SDL_HINT_AUDIODRIVER);
         const std::string before = was ? was : "";
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        const bool sdl = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        std::string why;
+        open_ = openMixer(why);
         if (was) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, before.c_str(), SDL_HINT_OVERRIDE);
         else SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-        if (!sdl) {
-            fw::log("Audio: cannot open the dummy device to check sounds (%s)", SDL_GetError());
-            return false;
-        }
-        Mix_Init(MIX_INIT_MP3);
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-            fw::log("Audio: cannot open the dummy device to check sounds (%s)", Mix_GetError());
-            Mix_Quit();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return false;
-        }
-        open_ = true;
-        return true;
+        if (!open_) fw::log("Audio: %s, sounds are not checked", why.c_str());
+        return open_;
     }
 
     bool tried_ = false, open_ = false;
@@ -182,20 +190,9 @@ private:
 std::unique_ptr<AudioBackend> makeDecodingAudio() { return std::make_unique<DecodingAudio>(); }
 
 std::unique_ptr<AudioBackend> makeMixerAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        fw::log("Audio: no device (%s), running silent", SDL_GetError());
-        return std::make_unique<AudioBackend>();
-    }
-    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
-        fw::log("Audio: no MP3 decoder (%s), running silent", Mix_GetError());
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return std::make_unique<AudioBackend>();
-    }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        fw::log("Audio: no device (%s), running silent", Mix_GetError());
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    std::string why;
+    if (!openMixer(why)) {
+        fw::log("Audio: %s, running silent", why.c_str());
         return std::make_unique<AudioBackend>();
     }
     Mix_AllocateChannels(kChannels);
