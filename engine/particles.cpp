@@ -175,7 +175,7 @@ ParticleDefinition readDefinition(const std::string& file, const std::string& pa
     // Bounds no effect of the game comes near; a value outside is clamped to them.
     constexpr double kForever = -1e6;  // any negative duration or finish size means "none"
     constexpr double kMaxRate = 10000, kMaxLife = 60, kMaxAngle = 3600, kMaxSpeed = 10000;
-    constexpr double kMaxAccel = 100000, kMaxSpread = 10000, kMaxSize = 1024;
+    constexpr double kMaxAccel = 100000, kMaxSpread = 10000, kMaxSize = 256;
     struct Key {
         const char* name;
         float* target;

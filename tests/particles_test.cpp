@@ -475,7 +475,7 @@ TEST_F(Particles, HostileValuesAreClampedOrIgnoredWithOneLineEach) {
                   {"startParticleSize", real(4000)}, {"angle", "<real>1e39</real>"}, {"speed", real(100)}}),
          {"'huge.plist': maxParticles of 100000 is out of range", "'huge.plist': emissionRate of 100000",
           "'huge.plist': startParticleSize of 4000", "'huge.plist': angle of 1e+39"},
-         fw::ParticleConfig::kMaxParticles, 3600, 1024, 10000},
+         fw::ParticleConfig::kMaxParticles, 3600, 256, 10000},
         {"below.plist",
          plistOf({{"maxParticles", integer(-5)}, {"particleLifespan", real(-1)}, {"startColorRed", real(7)}}),
          {"'below.plist': maxParticles of -5", "'below.plist': particleLifespan of -1", "'below.plist': startColorRed of 7"},
