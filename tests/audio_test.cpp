@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -41,6 +42,25 @@ TEST(MixerAudio, AnEffectKeepsTheVolumeItStartedWith) {
     std::sort(both.begin(), both.end());
     EXPECT_EQ(both, (std::vector<int>{0, MIX_MAX_VOLUME})) << "switching on does not raise the silent one";
     audio->stopAllEffects();
+}
+
+// Gains and pans that are not numbers (or far out) play silent or centred, clamped.
+TEST(MixerAudio, AbsurdGainAndPanAreClamped) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    auto audio = fw::makeMixerAudio();
+    ASSERT_NE(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "SDL's dummy audio driver did not open";
+    const std::string tap = std::string(FW_TEST_ASSETS) + "/tap button.mp3";
+    struct Case {
+        float gain, pan;
+        int volume;
+    };
+    const Case cases[] = {{NAN, NAN, 0}, {INFINITY, -INFINITY, MIX_MAX_VOLUME}, {-1e30f, 1e30f, 0}, {1e30f, NAN, MIX_MAX_VOLUME}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.gain) + " " + std::to_string(c.pan));
+        ASSERT_GE(audio->playEffect(tap, true, 1, c.pan, c.gain), 0);
+        EXPECT_EQ(Playing_Volumes(), std::vector<int>{c.volume});
+        audio->stopAllEffects();
+    }
 }
 
 // Headless, a sound that will not decode logs the player's line once, on first
