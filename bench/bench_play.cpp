@@ -80,6 +80,7 @@ struct SceneMemory {
     std::string scene;
     double endMb, maxMb;
     double picturesMb;  // pixel size of the pictures held, at the scene's highest
+    std::size_t uploaded;  // pictures the renderer holds, at the scene's end
 };
 
 bool readFile(const std::string& path, std::string& out) {
@@ -169,10 +170,11 @@ int main(int argc, char** argv) {
             const std::string name = sceneName(engine);
             const double rss = residentMb("VmRSS:");
             if (name != scene) {
-                memory.push_back({play, name, rss, rss, 0});
+                memory.push_back({play, name, rss, rss, 0, 0});
                 scene = name;
             }
             memory.back().endMb = rss;
+            memory.back().uploaded = renderer->textureCount();
             memory.back().maxMb = std::max(memory.back().maxMb, rss);
             memory.back().picturesMb = std::max(memory.back().picturesMb, engine.textures().pictureBytes() / 1048576.0);
             frames.push_back({now - start, now - drawStart, play, engine.frame(), name});
@@ -226,10 +228,11 @@ int main(int argc, char** argv) {
         std::printf("  %7.2f ms (drawing %5.2f)  play %d frame %6llu  %s\n", f.cpu * 1000, f.draw * 1000, f.play,
                     static_cast<unsigned long long>(f.index), f.scene.c_str());
     }
-    std::printf("resident memory per scene (MB, at its end / its highest; pictures held at the highest):\n");
+    std::printf("resident memory per scene (MB, at its end / its highest; pictures held at the highest,\n"
+                "pictures on the GPU at its end):\n");
     for (const SceneMemory& m : memory)
-        std::printf("  play %d  %-16s %6.1f / %6.1f   pictures %5.1f\n", m.play, m.scene.c_str(), m.endMb, m.maxMb,
-                    m.picturesMb);
+        std::printf("  play %d  %-16s %6.1f / %6.1f   pictures %5.1f MB, %3zu on the GPU\n", m.play, m.scene.c_str(),
+                    m.endMb, m.maxMb, m.picturesMb, m.uploaded);
     std::printf("peak resident memory: %.1f MB (%.1f MB of it before the game: libraries, window, renderer)\n",
                 residentMb("VmHWM:"), windowMb);
     return 0;
