@@ -40,17 +40,19 @@ struct Stage_Case {
     Hand_Indication** slot;
 };
 
+// Every stage with its overlay (the decoration stage has two).
+const Stage_Case kStages[] = {
+    {"hnd_CMP1", [](StageCommon& f) { f.Start<Cake_Making>(); }, &hnd_CMP1},
+    {"hnd_CMP2", [](StageCommon& f) { f.Start<Process_2>(); }, &hnd_CMP2},
+    {"hnd_BFV", [](StageCommon& f) { f.Start<Bowl_Fill_View>(); }, &hnd_BFV},
+    {"hnd_OV", [](StageCommon& f) { f.Start<Oven_View>(); }, &hnd_OV},
+    {"hnd_CA", [](StageCommon& f) { f.Start<Cake_Arrage>(); }, &hnd_CA},
+    {"hnd_DV[0]", [](StageCommon& f) { f.Start<Decoration_View>(); }, &hnd_DV[0]},
+    {"hnd_DV[1]", [](StageCommon& f) { f.Start<Decoration_View>(); }, &hnd_DV[1]},
+};
+
 TEST_F(StageCommon, EachStageNamesItsOverlayAfterItsSlot) {
-    const Stage_Case cases[] = {
-        {"hnd_CMP1", [](StageCommon& f) { f.Start<Cake_Making>(); }, &hnd_CMP1},
-        {"hnd_CMP2", [](StageCommon& f) { f.Start<Process_2>(); }, &hnd_CMP2},
-        {"hnd_BFV", [](StageCommon& f) { f.Start<Bowl_Fill_View>(); }, &hnd_BFV},
-        {"hnd_OV", [](StageCommon& f) { f.Start<Oven_View>(); }, &hnd_OV},
-        {"hnd_CA", [](StageCommon& f) { f.Start<Cake_Arrage>(); }, &hnd_CA},
-        {"hnd_DV[0]", [](StageCommon& f) { f.Start<Decoration_View>(); }, &hnd_DV[0]},
-        {"hnd_DV[1]", [](StageCommon& f) { f.Start<Decoration_View>(); }, &hnd_DV[1]},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kStages) {
         SCOPED_TRACE(c.name);
         c.start(*this);
         ASSERT_NE(*c.slot, nullptr);
@@ -65,15 +67,9 @@ TEST_F(StageCommon, EachStageNamesItsOverlayAfterItsSlot) {
 
 // Touch is on after 1 s, but the back key does nothing until 2 s after the build.
 TEST_F(StageCommon, TheBackKeyIsArmedTwoSecondsAfterTheBuild) {
-    const Stage_Case cases[] = {
-        {"hnd_CMP1", [](StageCommon& f) { f.Start<Cake_Making>(); }, &hnd_CMP1},
-        {"hnd_CMP2", [](StageCommon& f) { f.Start<Process_2>(); }, &hnd_CMP2},
-        {"hnd_BFV", [](StageCommon& f) { f.Start<Bowl_Fill_View>(); }, &hnd_BFV},
-        {"hnd_OV", [](StageCommon& f) { f.Start<Oven_View>(); }, &hnd_OV},
-        {"hnd_CA", [](StageCommon& f) { f.Start<Cake_Arrage>(); }, &hnd_CA},
-        {"hnd_DV[0]", [](StageCommon& f) { f.Start<Decoration_View>(); }, &hnd_DV[0]},
-    };
-    for (const auto& c : cases) {
+    // One case a stage: the decoration stage's second overlay adds nothing here.
+    for (const auto& c : kStages) {
+        if (c.slot == &hnd_DV[1]) continue;
         SCOPED_TRACE(c.name);
         c.start(*this);
         const std::string stage = Scene_Name();

@@ -582,8 +582,6 @@ TEST_F(Batter, LockedBusyOrAwayToolsPickNothing) {
     }
 }
 
-// The handlers do not tell fingers apart: while an egg is carried, a second
-// finger takes no other egg, its moves place the carried one and its release drops it.
 // Each pouring tool tips to its angle once it is over the bowl (0.5 s move, 0.5 s
 // turn), holds it while it pours, and stands up again.
 TEST_F(Batter, ToolsTipToTheirAnglesAndTheMixturesTurnTheirRounds) {
@@ -661,6 +659,8 @@ TEST_F(Batter, SprinkleStarsCycleTheirSixPictures) {
     EXPECT_EQ(got, want);
 }
 
+// The handlers do not tell fingers apart: while an egg is carried, a second
+// finger takes no other egg, its moves place the carried one and its release drops it.
 TEST_F(Batter, AnyFingerMovesAndDropsTheCarriedToolAndNoneTakesASecond) {
     Process_2* s = Begin();
     Play_To(Eggs);

@@ -189,11 +189,11 @@ class Store(unittest.TestCase):
         tmp = tempfile.mkdtemp()
         try:
             # a tone; noise up to 15.7 kHz, past 56 kbit/s' low-pass but not 64's; noise to the top
-            for name, spec, kbps in (("chime", ["sine", "1200"], 56),
+            for name, synth, kbps in (("chime", ["sine", "1200"], 56),
                                      ("whoosh", ["whitenoise", "vol", "0.3", "sinc", "-t", "300", "-15700"], 64),
                                      ("hiss", ["whitenoise", "vol", "0.3"], 96)):
                 wav = os.path.join(tmp, name + ".wav")
-                subprocess.run(["sox", "-R", "-n", "-r", "44100", "-c", "1", "-b", "16", wav, "synth", "0.5"] + spec,
+                subprocess.run(["sox", "-R", "-n", "-r", "44100", "-c", "1", "-b", "16", wav, "synth", "0.5"] + synth,
                                check=True)
                 self.assertEqual(sounds.bitrate(wav), kbps, name)
         finally:
