@@ -221,15 +221,26 @@ public:
                 }
                 return 0;
             });
+        // The page lays the canvas out again on a resize (a turned phone, a zoom):
+        // the backing store follows at the next frame, not every frame.
+        emscripten_set_resize_callback(
+            EMSCRIPTEN_EVENT_TARGET_WINDOW, this, 0, [](int, const EmscriptenUiEvent*, void* self) -> EM_BOOL {
+                static_cast<WindowLoop*>(self)->canvasStale_ = true;
+                return 0;
+            });
     }
 
     // The page sizes the canvas with CSS (the game's shape, letterboxed); its backing
     // store follows at the device pixel ratio, up to kMaxPixelRatio and kMaxBacking.
     // The window, and with it the view's frame, is the backing store's size.
     void fitCanvas() {
+        canvasStale_ = false;
         double cssW = 0, cssH = 0;
         if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS) return;
-        if (!(cssW >= 1 && cssH >= 1)) return;  // hidden or not laid out yet
+        if (!(cssW >= 1 && cssH >= 1)) {  // hidden or not laid out yet: ask again
+            canvasStale_ = true;
+            return;
+        }
         double ratio = std::min(std::max(emscripten_get_device_pixel_ratio(), 1.0), kMaxPixelRatio);
         ratio = std::min(ratio, kMaxBacking / std::max(cssW, cssH));
         const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
@@ -243,7 +254,7 @@ public:
     }
 
     bool browserFrame(Renderer& renderer) {
-        fitCanvas();
+        if (canvasStale_) fitCanvas();
         SDL_Event e;
         bool open = true;
         while (open && SDL_PollEvent(&e)) open = handle(e);
@@ -292,6 +303,7 @@ private:
     double webOwed_ = 0;
     DrawList webList_;
     bool shown_ = false;
+    bool canvasStale_ = true;
 #endif
 };
 
