@@ -21,40 +21,49 @@ constexpr double kEps = Scheduler::kEpsilon;
 class Interval : public Action {
 public:
     explicit Interval(double d) : Action(std::max(0.0, d)) {}
-    void seek(double T) override {
-        double p = duration_ > 0 ? std::clamp(T / duration_, 0.0, 1.0) : 1.0;
-        progress(static_cast<float>(p));
-    }
+    void seek(double T) override { progress(static_cast<float>(progressAt(T))); }
     virtual void progress(float p) = 0;
+
+protected:
+    double progressAt(double T) const { return duration_ > 0 ? std::clamp(T / duration_, 0.0, 1.0) : 1.0; }
+};
+
+// A leaf interval: seek applies the value itself, without a second virtual call.
+template <class D>
+class Tween : public Interval {
+public:
+    using Interval::Interval;
+    void seek(double T) final { static_cast<D*>(this)->apply(static_cast<float>(progressAt(T))); }
+    void progress(float p) final { static_cast<D*>(this)->apply(p); }
 };
 
 Vec2 lerp(Vec2 a, Vec2 b, float p) { return a + (b - a) * p; }
 float lerp(float a, float b, float p) { return a + (b - a) * p; }
 
-class MoveTo : public Interval {
+class MoveTo final : public Tween<MoveTo> {
 public:
-    MoveTo(double d, Vec2 to, bool relative) : Interval(d), to_(to), relative_(relative) {}
+    MoveTo(double d, Vec2 to, bool relative) : Tween(d), to_(to), relative_(relative) {}
     void start(Node* t) override {
         Action::start(t);
         from_ = t->getPosition();
         end_ = relative_ ? from_ + to_ : to_;
     }
-    void progress(float p) override { target_->setPosition(p == 1.0f ? end_ : lerp(from_, end_, p)); }
+    void apply(float p) { target_->setPosition(p == 1.0f ? end_ : lerp(from_, end_, p)); }
 
 private:
     Vec2 to_, from_, end_;
     bool relative_;
 };
 
-class ScaleTo : public Interval {
+class ScaleTo final : public Tween<ScaleTo> {
 public:
-    ScaleTo(double d, float sx, float sy) : Interval(d), sx_(sx), sy_(sy) {}
+    ScaleTo(double d, float sx, float sy) : Tween(d), sx_(sx), sy_(sy) {}
     void start(Node* t) override {
         Action::start(t);
         fx_ = t->getScaleX();
         fy_ = t->getScaleY();
     }
-    void progress(float p) override {
+    void apply(float p) {
         if (p == 1.0f) target_->setScale(sx_, sy_);
         else target_->setScale(lerp(fx_, sx_, p), lerp(fy_, sy_, p));
     }
@@ -63,9 +72,9 @@ private:
     float sx_, sy_, fx_ = 1, fy_ = 1;
 };
 
-class RotateTo : public Interval {
+class RotateTo final : public Tween<RotateTo> {
 public:
-    RotateTo(double d, float deg, bool relative) : Interval(d), deg_(deg), relative_(relative) {}
+    RotateTo(double d, float deg, bool relative) : Tween(d), deg_(deg), relative_(relative) {}
     void start(Node* t) override {
         Action::start(t);
         from_ = t->getRotation();
@@ -79,7 +88,7 @@ public:
             delta_ = diff;
         }
     }
-    void progress(float p) override {
+    void apply(float p) {
         if (p == 1.0f && !relative_) target_->setRotation(deg_);
         else target_->setRotation(from_ + delta_ * p);
     }
@@ -89,16 +98,16 @@ private:
     bool relative_;
 };
 
-class JumpBy : public Interval {
+class JumpBy final : public Tween<JumpBy> {
 public:
     JumpBy(double d, Vec2 v, float height, int jumps, bool absolute)
-        : Interval(d), v_(v), height_(height), jumps_(std::max(0, jumps)), absolute_(absolute) {}
+        : Tween(d), v_(v), height_(height), jumps_(std::max(0, jumps)), absolute_(absolute) {}
     void start(Node* t) override {
         Action::start(t);
         from_ = t->getPosition();
         delta_ = absolute_ ? v_ - from_ : v_;
     }
-    void progress(float p) override {
+    void apply(float p) {
         if (p == 1.0f) {
             target_->setPosition(from_ + delta_);
             return;
@@ -115,14 +124,14 @@ private:
     bool absolute_;
 };
 
-class FadeTo : public Interval {
+class FadeTo final : public Tween<FadeTo> {
 public:
-    FadeTo(double d, int to) : Interval(d), to_(std::clamp(to, 0, 255)) {}
+    FadeTo(double d, int to) : Tween(d), to_(std::clamp(to, 0, 255)) {}
     void start(Node* t) override {
         Action::start(t);
         from_ = t->getOpacity();
     }
-    void progress(float p) override {
+    void apply(float p) {
         target_->setOpacity(p == 1.0f ? to_ : static_cast<int>(std::lround(lerp(float(from_), float(to_), p))));
     }
 
@@ -130,10 +139,10 @@ private:
     int to_, from_ = 255;
 };
 
-class Delay : public Interval {
+class Delay final : public Tween<Delay> {
 public:
-    explicit Delay(double d) : Interval(d) {}
-    void progress(float) override {}
+    explicit Delay(double d) : Tween(d) {}
+    void apply(float) {}
 };
 
 class Animate : public Interval {
@@ -239,8 +248,15 @@ public:
         current_ = 0;
         begin_ = 0;
         started_ = false;
+        running_ = nullptr;
     }
     void seek(double T) override {
+        // Most frames fall inside the step that is running.
+        if (running_ && T + kEps < end_) {
+            running_->seek(std::max(0.0, T - begin_));
+            return;
+        }
+        running_ = nullptr;
         while (current_ < parts_.size()) {
             Action* a = parts_[current_].get();
             if (!a) {
@@ -263,6 +279,8 @@ public:
                 continue;
             }
             a->seek(std::max(0.0, T - begin_));
+            running_ = a;
+            end_ = end;
             break;
         }
     }
@@ -271,6 +289,8 @@ private:
     size_t current_ = 0;
     double begin_ = 0;
     bool started_ = false;
+    Action* running_ = nullptr;  // the step started and not over yet, ending at end_
+    double end_ = 0;
 };
 
 class Spawn : public Group {
@@ -307,51 +327,54 @@ private:
 
 class Repeat : public Group {
 public:
-    Repeat(ActionPtr inner, double times) : Group(one(std::move(inner))), times_(times) {
-        duration_ = parts_[0] ? parts_[0]->duration() * times : 0;
+    Repeat(ActionPtr inner, double times)
+        : Group(one(std::move(inner))), inner_(parts_[0].get()), times_(times), cycleLength_(inner_ ? inner_->duration() : 0) {
+        duration_ = inner_ ? cycleLength_ * times : 0;
     }
     void start(Node* t) override {
         Action::start(t);
         cycle_ = 0;
         cycleStart_ = 0;
-        cycleEnd_ = inner() ? inner()->duration() : 0;
-        if (inner()) inner()->start(t);
+        cycleEnd_ = cycleLength_;
+        if (inner_) inner_->start(t);
     }
     void seek(double T) override {
-        if (!inner()) return;
-        double d = inner()->duration();
+        if (!inner_) return;
+        const double d = cycleLength_;
         // Most frames fall inside the cycle that is running.
         if (d > 0 && cycle_ < times_ && T + kEps < cycleEnd_) {
-            inner()->seek(std::max(0.0, T - cycleStart_));
+            inner_->seek(std::max(0.0, T - cycleStart_));
             return;
         }
         if (d <= 0) {
             // Nothing to wait for: one cycle per frame keeps a zero-length loop from hanging.
             if (cycle_ < times_) {
-                inner()->seek(0);
+                inner_->seek(0);
                 ++cycle_;
-                if (cycle_ < times_) inner()->start(target_);
+                if (cycle_ < times_) inner_->start(target_);
             }
             return;
         }
         while (cycle_ < times_) {
             double cycleEnd = (cycle_ + 1) * d;
             if (T + kEps >= cycleEnd) {
-                inner()->seek(d);
+                inner_->seek(d);
                 cycle_ += 1;
                 if (!live()) return;
-                if (cycle_ < times_) inner()->start(target_);
+                if (cycle_ < times_) inner_->start(target_);
                 continue;
             }
             cycleStart_ = cycle_ * d;
             cycleEnd_ = cycleEnd;
-            inner()->seek(std::max(0.0, T - cycleStart_));
+            inner_->seek(std::max(0.0, T - cycleStart_));
             break;
         }
     }
 
 private:
+    Action* inner_;
     double times_;
+    double cycleLength_;
     double cycle_ = 0;
     double cycleStart_ = 0, cycleEnd_ = 0;  // of the cycle running, in T
 };

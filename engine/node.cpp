@@ -103,8 +103,7 @@ std::vector<Node*> Node::sortedChildren() const {
 
 // ---------------------------------------------------------------- transforms
 
-const Affine& Node::nodeToParentTransform() const {
-    if (!transformDirty_) return transform_;
+const Affine& Node::computeTransform() const {
     transformDirty_ = false;
     Vec2 ap{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
     Vec2 pos = position_;
@@ -216,18 +215,28 @@ void Node::onExit() {
 // ---------------------------------------------------------------- drawing
 
 void Node::visit(DrawList& out, const Affine& parent) {
-    if (!visible_) return;
-    const Affine world = parent * nodeToParentTransform();
+    if (visible_) visitWith(out, parent * nodeToParentTransform());
+}
+
+void Node::visitWith(DrawList& out, const Affine& world) {
     if (children_.empty()) {
         draw(out, world);
         return;
     }
     sortChildrenIfNeeded();
     const auto& order = sorted_;  // drawing never changes the tree
+    const size_t n = order.size();
     size_t i = 0;
-    for (; i < order.size() && order[i]->z_ < 0; ++i) order[i]->visit(out, world);
+    for (; i < n && order[i]->z_ < 0; ++i) order[i]->visit(out, world);
     draw(out, world);
-    for (; i < order.size(); ++i) order[i]->visit(out, world);
+    for (; i < n; ++i) {
+        Node* c = order[i];
+        if (!c->visible_) continue;
+        const Affine w = world * c->nodeToParentTransform();
+        // Leaves, most of a tree, draw straight away.
+        if (c->children_.empty()) c->draw(out, w);
+        else c->visitWith(out, w);
+    }
 }
 
 std::string Node::className() const {
@@ -304,7 +313,7 @@ void Sprite::draw(DrawList& out, const Affine& world) {
             return;
         }
     }
-    if (!texture_->pending && shown_ != texture_) shown_ = texture_;
+    if (shown_ != texture_ && !texture_->pending) shown_ = texture_;
     const Texture& tex = *shown_;
     // The picture's pixel rectangle is stretched over the content size.
     const Size cs = getContentSize();

@@ -98,7 +98,7 @@ public:
     // --- transforms ---
     // Kept from one call to the next until the node's position, anchor, scale,
     // rotation or content size changes.
-    const Affine& nodeToParentTransform() const;
+    const Affine& nodeToParentTransform() const { return transformDirty_ ? computeTransform() : transform_; }
     Affine nodeToWorldTransform() const;
     Affine worldToNodeTransform() const;
     Vec2 convertToNodeSpace(Vec2 worldPoint) const;
@@ -127,7 +127,7 @@ public:
 
     // --- drawing ---
     // Adds this node (and its subtree) to the draw list; `parent` is the parent's world transform.
-    virtual void visit(DrawList& out, const Affine& parent);
+    void visit(DrawList& out, const Affine& parent);
     // Draws this node's own content only.
     virtual void draw(DrawList& out, const Affine& world) { (void)out; (void)world; }
     // File name of the picture this node shows, empty for none.
@@ -140,28 +140,32 @@ private:
     friend class Scheduler;
     void sortChildrenIfNeeded() const;
     void moved() { transformDirty_ = true; }
+    const Affine& computeTransform() const;
+    // Draws the children, in order around this node's own content drawn with `world`.
+    void visitWith(DrawList& out, const Affine& world);
 
+    // What every frame reads comes first: the scheduler's check, the transform, the visit.
     Vec2 position_;
     Vec2 anchor_{0, 0};
     float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
     int opacity_ = 255;
+    Size contentSize_;
     bool visible_ = true;
     bool ignoreAnchor_ = false;
-    Size contentSize_;
-    int tag_ = -1;
-    std::string name_;
-    int z_ = 0;
-    std::uint64_t arrival_ = 0;
-    Node* parent_ = nullptr;
-    std::vector<std::shared_ptr<Node>> children_;
-    mutable bool childrenDirty_ = false;
+    bool running_ = false;
     mutable bool transformDirty_ = true;
+    mutable bool childrenDirty_ = false;
+    bool updateScheduled_ = false;
+    int z_ = 0;
     mutable Affine transform_;             // to the parent, while !transformDirty_
     mutable float sinCosOf_ = 0;           // the rotation sin_ and cos_ belong to
     mutable float sin_ = 0, cos_ = 1;
+    std::vector<std::shared_ptr<Node>> children_;
     mutable std::vector<Node*> sorted_;
-    bool running_ = false;
-    bool updateScheduled_ = false;
+    Node* parent_ = nullptr;
+    std::uint64_t arrival_ = 0;
+    int tag_ = -1;
+    std::string name_;
     std::vector<std::shared_ptr<detail::ActionRun>> actions_;
     std::vector<std::shared_ptr<detail::TimerRun>> timers_;
     std::shared_ptr<detail::UpdateRun> updateRun_;

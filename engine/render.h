@@ -48,17 +48,17 @@ inline void pushPicture(DrawList& out, const Texture& tex, const Affine& world, 
     const float h = static_cast<float>(tex.height);
     const auto a = static_cast<std::uint8_t>(std::clamp(opacity, 0, 255));
 
-    DrawQuad& q = out.quads.emplace_back();
-    q.texture = &tex;
-    q.blend = blend;
     // Corners in the order of DrawQuad: bottom-left, bottom-right, top-right, top-left.
-    // The picture's top row sits at local y = h, so that is where v = 0.
-    const Vec2 p0 = world.apply({0, 0}), p1 = world.apply({w, 0});
-    const Vec2 p2 = world.apply({w, h}), p3 = world.apply({0, h});
-    q.v[0] = Vertex{p0.x, p0.y, 0, 1, r, g, b, a};
-    q.v[1] = Vertex{p1.x, p1.y, 1, 1, r, g, b, a};
-    q.v[2] = Vertex{p2.x, p2.y, 1, 0, r, g, b, a};
-    q.v[3] = Vertex{p3.x, p3.y, 0, 0, r, g, b, a};
+    // The picture's top row sits at local y = h, so that is where v = 0. These are
+    // world.apply() of the corners with the products by 0 left out.
+    const float aw = world.a * w, bw = world.b * w, ch = world.c * h, dh = world.d * h;
+    const float tx = world.tx, ty = world.ty;
+    out.quads.push_back(DrawQuad{&tex,
+                                 blend,
+                                 {Vertex{tx, ty, 0, 1, r, g, b, a},
+                                  Vertex{aw + tx, bw + ty, 1, 1, r, g, b, a},
+                                  Vertex{(aw + ch) + tx, (bw + dh) + ty, 1, 0, r, g, b, a},
+                                  Vertex{ch + tx, dh + ty, 0, 0, r, g, b, a}}});
 }
 
 // Draws draw lists into pixels of a given output size (exact fit: both axes stretched).

@@ -65,13 +65,31 @@ void Scheduler::tick(double dt) {
     // Entries added during this tick wait for the next one. The vector may grow
     // while we step; each run stays where its entry keeps it.
     ticking_ = true;
+    bool dropped = false;  // an entry seen finished or without its node
     const std::size_t n = entries_.size();
     for (std::size_t i = 0; i < n; ++i) {
+        const Kind kind = entries_[i].kind;
         detail::Run& run = *entries_[i].run;
-        if (!run.finished && run.node) step(entries_[i].kind, run, dt);
+        if (run.finished || !run.node) {
+            dropped = true;
+            continue;
+        }
+        if (kind == Kind::Action) {
+            // Most frames of most actions: a step inside the action's time.
+            auto& r = static_cast<detail::ActionRun&>(run);
+            if (r.started && r.node->isRunning() && r.elapsed + dt + kEpsilon < r.action->duration()) {
+                r.elapsed += dt;
+                r.action->seek(r.elapsed);
+                continue;
+            }
+        }
+        step(kind, run, dt);
+        dropped = dropped || run.finished || !run.node;
     }
     ticking_ = false;
-    kept_.clear();  // may free nodes: their runs go below
+    kept_.clear();  // may free nodes: their runs go at the next tick
+    // Runs that end between ticks are dropped when a later tick comes across them.
+    if (!dropped) return;
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                   [](const Entry& e) { return e.run->finished || !e.run->node; }),
                    entries_.end());
