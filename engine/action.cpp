@@ -252,10 +252,13 @@ public:
     }
     void seek(double T) override {
         // Most frames fall inside the step that is running.
-        if (running_ && T + kEps < end_) {
-            running_->seek(std::max(0.0, T - begin_));
-            return;
-        }
+        if (running_ && T + kEps < end_) running_->seek(std::max(0.0, T - begin_));
+        else walk(T);
+    }
+
+private:
+    // Finishes the steps T has passed and starts the one it falls in.
+    [[gnu::noinline]] void walk(double T) {
         running_ = nullptr;
         while (current_ < parts_.size()) {
             Action* a = parts_[current_].get();
@@ -285,7 +288,6 @@ public:
         }
     }
 
-private:
     size_t current_ = 0;
     double begin_ = 0;
     bool started_ = false;
@@ -339,13 +341,17 @@ public:
         if (inner_) inner_->start(t);
     }
     void seek(double T) override {
-        if (!inner_) return;
-        const double d = cycleLength_;
         // Most frames fall inside the cycle that is running.
-        if (d > 0 && cycle_ < times_ && T + kEps < cycleEnd_) {
+        if (inner_ && cycleLength_ > 0 && cycle_ < times_ && T + kEps < cycleEnd_)
             inner_->seek(std::max(0.0, T - cycleStart_));
-            return;
-        }
+        else if (inner_)
+            nextCycles(T);
+    }
+
+private:
+    // Finishes the cycles T has passed and seeks into the one it falls in.
+    [[gnu::noinline]] void nextCycles(double T) {
+        const double d = cycleLength_;
         if (d <= 0) {
             // Nothing to wait for: one cycle per frame keeps a zero-length loop from hanging.
             if (cycle_ < times_) {
@@ -371,7 +377,6 @@ public:
         }
     }
 
-private:
     Action* inner_;
     double times_;
     double cycleLength_;

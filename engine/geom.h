@@ -46,6 +46,7 @@ struct Rect {
 struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     static Affine identity() { return {}; }
+    bool isIdentity() const { return a == 1 && b == 0 && c == 0 && d == 1 && tx == 0 && ty == 0; }
     Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // this after other: result(p) = this(other(p))
     Affine operator*(const Affine& o) const {

@@ -229,10 +229,12 @@ void Node::visitWith(DrawList& out, const Affine& world) {
     size_t i = 0;
     for (; i < n && order[i]->z_ < 0; ++i) order[i]->visit(out, world);
     draw(out, world);
+    // Scenes and full-window layers at rest map their children as they are.
+    const bool asIs = world.isIdentity();
     for (; i < n; ++i) {
         Node* c = order[i];
         if (!c->visible_) continue;
-        const Affine w = world * c->nodeToParentTransform();
+        const Affine w = asIs ? c->nodeToParentTransform() : world * c->nodeToParentTransform();
         // Leaves, most of a tree, draw straight away.
         if (c->children_.empty()) c->draw(out, w);
         else c->visitWith(out, w);

@@ -23,6 +23,8 @@ struct Vertex {
 };
 
 struct DrawQuad {
+    // Left unset, so that a quad is written once, in place.
+    DrawQuad() {}
     const Texture* texture;  // never null
     Blend blend;
     Vertex v[4];             // bottom-left, bottom-right, top-right, top-left
@@ -53,12 +55,13 @@ inline void pushPicture(DrawList& out, const Texture& tex, const Affine& world, 
     // world.apply() of the corners with the products by 0 left out.
     const float aw = world.a * w, bw = world.b * w, ch = world.c * h, dh = world.d * h;
     const float tx = world.tx, ty = world.ty;
-    out.quads.push_back(DrawQuad{&tex,
-                                 blend,
-                                 {Vertex{tx, ty, 0, 1, r, g, b, a},
-                                  Vertex{aw + tx, bw + ty, 1, 1, r, g, b, a},
-                                  Vertex{(aw + ch) + tx, (bw + dh) + ty, 1, 0, r, g, b, a},
-                                  Vertex{ch + tx, dh + ty, 0, 0, r, g, b, a}}});
+    DrawQuad& q = out.quads.emplace_back();
+    q.texture = &tex;
+    q.blend = blend;
+    q.v[0] = Vertex{tx, ty, 0, 1, r, g, b, a};
+    q.v[1] = Vertex{aw + tx, bw + ty, 1, 1, r, g, b, a};
+    q.v[2] = Vertex{(aw + ch) + tx, (bw + dh) + ty, 1, 0, r, g, b, a};
+    q.v[3] = Vertex{ch + tx, dh + ty, 0, 0, r, g, b, a};
 }
 
 // Draws draw lists into pixels of a given output size (exact fit: both axes stretched).

@@ -7,11 +7,16 @@
 
 namespace fw {
 
-void Scheduler::addAction(const std::shared_ptr<detail::ActionRun>& run) { entries_.push_back({Kind::Action, run}); }
+void Scheduler::add(Kind kind, std::shared_ptr<detail::Run> run, Action* action) {
+    detail::Run* raw = run.get();
+    entries_.push_back({raw, raw->node, action, kind, std::move(run)});
+}
 
-void Scheduler::addTimer(const std::shared_ptr<detail::TimerRun>& run) { entries_.push_back({Kind::Timer, run}); }
+void Scheduler::addAction(const std::shared_ptr<detail::ActionRun>& run) { add(Kind::Action, run, run->action.get()); }
 
-void Scheduler::addUpdate(const std::shared_ptr<detail::UpdateRun>& run) { entries_.push_back({Kind::Update, run}); }
+void Scheduler::addTimer(const std::shared_ptr<detail::TimerRun>& run) { add(Kind::Timer, run, nullptr); }
+
+void Scheduler::addUpdate(const std::shared_ptr<detail::UpdateRun>& run) { add(Kind::Update, run, nullptr); }
 
 void Scheduler::keepWhileTicking(std::shared_ptr<Node> node) {
     if (ticking_ && node) kept_.push_back(std::move(node));
@@ -67,23 +72,32 @@ void Scheduler::tick(double dt) {
     ticking_ = true;
     bool dropped = false;  // an entry seen finished or without its node
     const std::size_t n = entries_.size();
+    // The run, node and action of an entry a few places on are fetched while this one steps.
+    constexpr std::size_t kAhead = 6;
     for (std::size_t i = 0; i < n; ++i) {
-        const Kind kind = entries_[i].kind;
-        detail::Run& run = *entries_[i].run;
+        if (i + kAhead < n) {
+            const Entry& next = entries_[i + kAhead];
+            __builtin_prefetch(next.run);
+            __builtin_prefetch(next.node);
+            __builtin_prefetch(reinterpret_cast<const char*>(next.node) + 64);
+            if (next.action) __builtin_prefetch(next.action);
+        }
+        const Entry& e = entries_[i];
+        detail::Run& run = *e.run;
         if (run.finished || !run.node) {
             dropped = true;
             continue;
         }
-        if (kind == Kind::Action) {
+        if (e.kind == Kind::Action) {
             // Most frames of most actions: a step inside the action's time.
             auto& r = static_cast<detail::ActionRun&>(run);
-            if (r.started && r.node->isRunning() && r.elapsed + dt + kEpsilon < r.action->duration()) {
+            if (r.started && e.node->isRunning() && r.elapsed + dt + kEpsilon < e.action->duration()) {
                 r.elapsed += dt;
-                r.action->seek(r.elapsed);
+                e.action->seek(r.elapsed);
                 continue;
             }
         }
-        step(kind, run, dt);
+        step(e.kind, run, dt);
         dropped = dropped || run.finished || !run.node;
     }
     ticking_ = false;
@@ -91,7 +105,7 @@ void Scheduler::tick(double dt) {
     // Runs that end between ticks are dropped when a later tick comes across them.
     if (!dropped) return;
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [](const Entry& e) { return e.run->finished || !e.run->node; }),
+                                  [](const Entry& x) { return x.run->finished || !x.run->node; }),
                    entries_.end());
 }
 

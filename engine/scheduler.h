@@ -49,10 +49,16 @@ public:
 
 private:
     enum class Kind : std::uint8_t { Action, Timer, Update };
+    // What a step reads first is in the entry itself, so that entries further on
+    // can be fetched ahead while this one steps.
     struct Entry {
+        detail::Run* run;
+        Node* node;
+        Action* action;  // null for timers and updates
         Kind kind;
-        std::shared_ptr<detail::Run> run;
+        std::shared_ptr<detail::Run> keep;
     };
+    void add(Kind kind, std::shared_ptr<detail::Run> run, Action* action);
     void step(Kind kind, detail::Run& run, double dt);
     std::vector<Entry> entries_;
     bool ticking_ = false;
