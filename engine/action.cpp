@@ -249,10 +249,11 @@ public:
         begin_ = 0;
         started_ = false;
         running_ = nullptr;
+        end_ = -kForever;
     }
     void seek(double T) override {
         // Most frames fall inside the step that is running.
-        if (running_ && T + kEps < end_) running_->seek(std::max(0.0, T - begin_));
+        if (T + kEps < end_) running_->seek(std::max(0.0, T - begin_));
         else walk(T);
     }
 
@@ -260,6 +261,7 @@ private:
     // Finishes the steps T has passed and starts the one it falls in.
     [[gnu::noinline]] void walk(double T) {
         running_ = nullptr;
+        end_ = -kForever;
         while (current_ < parts_.size()) {
             Action* a = parts_[current_].get();
             if (!a) {
@@ -291,8 +293,7 @@ private:
     size_t current_ = 0;
     double begin_ = 0;
     bool started_ = false;
-    Action* running_ = nullptr;  // the step started and not over yet, ending at end_
-    double end_ = 0;
+    double end_ = -kForever;  // of running_, the step started and not over yet; -inf without one
 };
 
 class Spawn : public Group {
@@ -332,25 +333,26 @@ public:
     Repeat(ActionPtr inner, double times)
         : Group(one(std::move(inner))), inner_(parts_[0].get()), times_(times), cycleLength_(inner_ ? inner_->duration() : 0) {
         duration_ = inner_ ? cycleLength_ * times : 0;
+        running_ = inner_;
     }
     void start(Node* t) override {
         Action::start(t);
         cycle_ = 0;
         cycleStart_ = 0;
-        cycleEnd_ = cycleLength_;
+        cycleEnd_ = inner_ && cycleLength_ > 0 && times_ > 0 ? cycleLength_ : -kForever;
         if (inner_) inner_->start(t);
     }
     void seek(double T) override {
         // Most frames fall inside the cycle that is running.
-        if (inner_ && cycleLength_ > 0 && cycle_ < times_ && T + kEps < cycleEnd_)
-            inner_->seek(std::max(0.0, T - cycleStart_));
-        else if (inner_)
-            nextCycles(T);
+        if (T + kEps < cycleEnd_) inner_->seek(std::max(0.0, T - cycleStart_));
+        else nextCycles(T);
     }
 
 private:
     // Finishes the cycles T has passed and seeks into the one it falls in.
     [[gnu::noinline]] void nextCycles(double T) {
+        if (!inner_) return;
+        cycleEnd_ = -kForever;
         const double d = cycleLength_;
         if (d <= 0) {
             // Nothing to wait for: one cycle per frame keeps a zero-length loop from hanging.
@@ -381,13 +383,15 @@ private:
     double times_;
     double cycleLength_;
     double cycle_ = 0;
-    double cycleStart_ = 0, cycleEnd_ = 0;  // of the cycle running, in T
+    double cycleStart_ = 0;
+    double cycleEnd_ = -kForever;  // of the cycle running, in T; -inf when none is
 };
 
 class Ease : public Group {
 public:
     Ease(ActionPtr inner, float (*curve)(float)) : Group(one(std::move(inner))), curve_(curve) {
         duration_ = parts_[0] ? parts_[0]->duration() : 0;
+        running_ = parts_[0].get();
     }
     void start(Node* t) override {
         Action::start(t);

@@ -35,13 +35,18 @@ public:
     virtual void stop() { stopped_ = true; }
     bool isStopped() const { return stopped_; }
 
+    // The part that runs next, if this action runs another: the scheduler fetches
+    // it ahead of its step.
+    const Action* runningPart() const { return running_; }
+
 protected:
     // True while later steps may still run: not stopped and the target still in the running scene.
     bool live() const;
-    bool stopped_ = false;
     explicit Action(double duration) : duration_(duration) {}
+    Action* running_ = nullptr;
     Node* target_ = nullptr;
     double duration_;
+    bool stopped_ = false;
 };
 
 constexpr double kForever = std::numeric_limits<double>::infinity();

@@ -104,16 +104,17 @@ std::vector<Node*> Node::sortedChildren() const {
 // ---------------------------------------------------------------- transforms
 
 const Affine& Node::computeTransform() const {
-    transformDirty_ = false;
-    Vec2 ap{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
-    Vec2 pos = position_;
-    if (ignoreAnchor_) pos = pos + Vec2(ap.x * scaleX_, ap.y * scaleY_);
+    // First, so that nothing else is held across the call.
     if (rotation_ != sinCosOf_) {
         const float r = degToRad(rotation_);
         sin_ = std::sin(r);
         cos_ = std::cos(r);
         sinCosOf_ = rotation_;
     }
+    transformDirty_ = false;
+    Vec2 ap{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
+    Vec2 pos = position_;
+    if (ignoreAnchor_) pos = pos + Vec2(ap.x * scaleX_, ap.y * scaleY_);
     const float cs = cos_, sn = sin_;
     // Clockwise rotation in a y-up frame.
     Affine& t = transform_;
@@ -231,7 +232,17 @@ void Node::visitWith(DrawList& out, const Affine& world) {
     draw(out, world);
     // Scenes and full-window layers at rest map their children as they are.
     const bool asIs = world.isIdentity();
+    // A child a few places on is fetched while this one draws: its class's line,
+    // its transform and what its class draws with.
+    constexpr size_t kAhead = 4;
     for (; i < n; ++i) {
+        if (i + kAhead < n) {
+            const char* next = static_cast<const char*>(order[i + kAhead]->hotFields());
+            __builtin_prefetch(order[i + kAhead]);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+            __builtin_prefetch(next + 128);
+        }
         Node* c = order[i];
         if (!c->visible_) continue;
         const Affine w = asIs ? c->nodeToParentTransform() : world * c->nodeToParentTransform();
@@ -301,20 +312,23 @@ void Sprite::setTexture(const std::string& file) {
     setContentSize(Size(static_cast<float>(texture_->width), static_cast<float>(texture_->height)));
 }
 
+bool Sprite::waitForPicture(DrawList& out) {
+    // Replays wait for the picture; the window keeps showing the previous one
+    // meanwhile, and says so when there is none.
+    TextureCache& cache = Engine::get().textures();
+    if (cache.options().waitToDraw) {
+        cache.wait(*texture_);
+    } else if (!shown_ && (out.missing || !cache.waitFor(*texture_, kDrawWaitSeconds))) {
+        // Once a frame is held back, nothing else waits in it.
+        out.missing = true;
+        return false;
+    }
+    return true;
+}
+
 void Sprite::draw(DrawList& out, const Affine& world) {
     if (!texture_ || getOpacity() == 0) return;
-    if (texture_->pending) {
-        // Replays wait for the picture; the window keeps showing the previous one
-        // meanwhile, and says so when there is none.
-        TextureCache& cache = Engine::get().textures();
-        if (cache.options().waitToDraw) {
-            cache.wait(*texture_);
-        } else if (!shown_ && (out.missing || !cache.waitFor(*texture_, kDrawWaitSeconds))) {
-            // Once a frame is held back, nothing else waits in it.
-            out.missing = true;
-            return;
-        }
-    }
+    if (texture_->pending && !waitForPicture(out)) return;
     if (shown_ != texture_ && !texture_->pending) shown_ = texture_;
     const Texture& tex = *shown_;
     // The picture's pixel rectangle is stretched over the content size.

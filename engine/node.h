@@ -144,7 +144,21 @@ private:
     // Draws the children, in order around this node's own content drawn with `world`.
     void visitWith(DrawList& out, const Affine& world);
 
-    // What every frame reads comes first: the scheduler's check, the transform, the visit.
+    Node* parent_ = nullptr;
+    std::uint64_t arrival_ = 0;
+    int tag_ = -1;
+    std::string name_;
+    mutable std::vector<Node*> sorted_;
+    std::vector<std::shared_ptr<detail::ActionRun>> actions_;
+    std::vector<std::shared_ptr<detail::TimerRun>> timers_;
+    std::shared_ptr<detail::UpdateRun> updateRun_;
+
+protected:
+    // What every frame reads comes last, next to what a subclass draws with: the
+    // scheduler's check, the transform, the visit.
+    const void* hotFields() const { return &position_; }
+
+private:
     Vec2 position_;
     Vec2 anchor_{0, 0};
     float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
@@ -161,14 +175,6 @@ private:
     mutable float sinCosOf_ = 0;           // the rotation sin_ and cos_ belong to
     mutable float sin_ = 0, cos_ = 1;
     std::vector<std::shared_ptr<Node>> children_;
-    mutable std::vector<Node*> sorted_;
-    Node* parent_ = nullptr;
-    std::uint64_t arrival_ = 0;
-    int tag_ = -1;
-    std::string name_;
-    std::vector<std::shared_ptr<detail::ActionRun>> actions_;
-    std::vector<std::shared_ptr<detail::TimerRun>> timers_;
-    std::shared_ptr<detail::UpdateRun> updateRun_;
 };
 
 // A full-window node placed by its bottom-left corner that can take back-key input.
@@ -203,6 +209,8 @@ public:
     void draw(DrawList& out, const Affine& world) override;
 
 private:
+    // While the picture decodes: false when nothing can be drawn this frame.
+    [[gnu::noinline]] bool waitForPicture(DrawList& out);
     std::shared_ptr<Texture> texture_;
     std::shared_ptr<Texture> shown_;  // the picture last drawn, kept while a new one decodes
     std::string file_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,10 +59,17 @@ inline void pushPicture(DrawList& out, const Texture& tex, const Affine& world, 
     DrawQuad& q = out.quads.emplace_back();
     q.texture = &tex;
     q.blend = blend;
-    q.v[0] = Vertex{tx, ty, 0, 1, r, g, b, a};
-    q.v[1] = Vertex{aw + tx, bw + ty, 1, 1, r, g, b, a};
-    q.v[2] = Vertex{(aw + ch) + tx, (bw + dh) + ty, 1, 0, r, g, b, a};
-    q.v[3] = Vertex{ch + tx, dh + ty, 0, 0, r, g, b, a};
+    const std::uint8_t rgba[4] = {r, g, b, a};
+    const float x[4] = {tx, aw + tx, (aw + ch) + tx, ch + tx}, y[4] = {ty, bw + ty, (bw + dh) + ty, dh + ty};
+    const float u[4] = {0, 1, 1, 0}, v[4] = {1, 1, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        Vertex& o = q.v[k];
+        o.x = x[k];
+        o.y = y[k];
+        o.u = u[k];
+        o.v = v[k];
+        std::memcpy(&o.r, rgba, 4);  // r, g, b, a in one store
+    }
 }
 
 // Draws draw lists into pixels of a given output size (exact fit: both axes stretched).

@@ -72,15 +72,26 @@ void Scheduler::tick(double dt) {
     ticking_ = true;
     bool dropped = false;  // an entry seen finished or without its node
     const std::size_t n = entries_.size();
-    // The run, node and action of an entry a few places on are fetched while this one steps.
-    constexpr std::size_t kAhead = 6;
+    // What the entries a few places on will read is fetched while this one steps:
+    // their run, node and action first, then the part their action runs.
+    constexpr std::size_t kAhead = 8, kPart = 4;
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) {
             const Entry& next = entries_[i + kAhead];
             __builtin_prefetch(next.run);
             __builtin_prefetch(next.node);
-            __builtin_prefetch(reinterpret_cast<const char*>(next.node) + 64);
-            if (next.action) __builtin_prefetch(next.action);
+            __builtin_prefetch(next.node->hotFields());
+            if (next.action) {
+                __builtin_prefetch(next.action);
+                __builtin_prefetch(reinterpret_cast<const char*>(next.action) + 64);
+            }
+        }
+        if (i + kPart < n) {
+            const Action* a = entries_[i + kPart].action;
+            if (a && a->runningPart()) {
+                __builtin_prefetch(a->runningPart());
+                __builtin_prefetch(reinterpret_cast<const char*>(a->runningPart()) + 64);
+            }
         }
         const Entry& e = entries_[i];
         detail::Run& run = *e.run;
