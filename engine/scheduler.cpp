@@ -9,7 +9,7 @@ namespace fw {
 
 void Scheduler::add(Kind kind, std::shared_ptr<detail::Run> run, Action* action) {
     detail::Run* raw = run.get();
-    entries_.push_back({raw, raw->node, action, kind, std::move(run)});
+    entries_.push_back({raw, raw->node, raw->node->hotFields(), action, kind, std::move(run)});
 }
 
 void Scheduler::addAction(const std::shared_ptr<detail::ActionRun>& run) { add(Kind::Action, run, run->action.get()); }
@@ -80,7 +80,7 @@ void Scheduler::tick(double dt) {
             const Entry& next = entries_[i + kAhead];
             __builtin_prefetch(next.run);
             __builtin_prefetch(next.node);
-            __builtin_prefetch(next.node->hotFields());
+            __builtin_prefetch(next.nodeFields);
             if (next.action) {
                 __builtin_prefetch(next.action);
                 __builtin_prefetch(reinterpret_cast<const char*>(next.action) + 64);

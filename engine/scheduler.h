@@ -54,7 +54,8 @@ private:
     struct Entry {
         detail::Run* run;
         Node* node;
-        Action* action;  // null for timers and updates
+        const void* nodeFields;  // the node's per-frame fields (the node may be gone: only fetched)
+        Action* action;          // null for timers and updates
         Kind kind;
         std::shared_ptr<detail::Run> keep;
     };
