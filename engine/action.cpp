@@ -13,6 +13,14 @@ namespace fw {
 
 bool Action::live() const { return !stopped_ && target_ && target_->isRunning(); }
 
+bool Action::descend(ActionPath& path, Action* part, double end, double offset) {
+    if (!part || path.levels == ActionPath::kLevels) return false;
+    path.end[path.levels] = end;
+    path.offset[path.levels] = offset;
+    ++path.levels;
+    return part->pathDown(path);
+}
+
 namespace {
 
 constexpr double kEps = Scheduler::kEpsilon;
@@ -23,6 +31,10 @@ public:
     explicit Interval(double d) : Action(std::max(0.0, d)) {}
     void seek(double T) override { progress(static_cast<float>(progressAt(T))); }
     virtual void progress(float p) = 0;
+    bool pathDown(ActionPath& path) final {
+        path.leaf = this;
+        return true;
+    }
 
 protected:
     double progressAt(double T) const { return duration_ > 0 ? std::clamp(T / duration_, 0.0, 1.0) : 1.0; }
@@ -256,6 +268,7 @@ public:
         if (T + kEps < end_) running_->seek(std::max(0.0, T - begin_));
         else walk(T);
     }
+    bool pathDown(ActionPath& path) override { return running_ && descend(path, running_, end_, begin_); }
 
 private:
     // Finishes the steps T has passed and starts the one it falls in.
@@ -293,7 +306,8 @@ private:
     size_t current_ = 0;
     double begin_ = 0;
     bool started_ = false;
-    double end_ = -kForever;  // of running_, the step started and not over yet; -inf without one
+    Action* running_ = nullptr;  // the step started and not over yet
+    double end_ = -kForever;     // of running_; -inf without one
 };
 
 class Spawn : public Group {
@@ -333,7 +347,6 @@ public:
     Repeat(ActionPtr inner, double times)
         : Group(one(std::move(inner))), inner_(parts_[0].get()), times_(times), cycleLength_(inner_ ? inner_->duration() : 0) {
         duration_ = inner_ ? cycleLength_ * times : 0;
-        running_ = inner_;
     }
     void start(Node* t) override {
         Action::start(t);
@@ -346,6 +359,9 @@ public:
         // Most frames fall inside the cycle that is running.
         if (T + kEps < cycleEnd_) inner_->seek(std::max(0.0, T - cycleStart_));
         else nextCycles(T);
+    }
+    bool pathDown(ActionPath& path) override {
+        return cycleEnd_ > -kForever && descend(path, inner_, cycleEnd_, cycleStart_);
     }
 
 private:
@@ -391,7 +407,6 @@ class Ease : public Group {
 public:
     Ease(ActionPtr inner, float (*curve)(float)) : Group(one(std::move(inner))), curve_(curve) {
         duration_ = parts_[0] ? parts_[0]->duration() : 0;
-        running_ = parts_[0].get();
     }
     void start(Node* t) override {
         Action::start(t);

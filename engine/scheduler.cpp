@@ -9,7 +9,8 @@ namespace fw {
 
 void Scheduler::add(Kind kind, std::shared_ptr<detail::Run> run, Action* action) {
     detail::Run* raw = run.get();
-    entries_.push_back({raw, raw->node, raw->node->hotFields(), action, kind, std::move(run)});
+    entries_.push_back(
+        {raw, raw->node, raw->node->hotFields(), action, 0.0, action ? action->duration() : 0.0, kind, false, false, {}, std::move(run)});
 }
 
 void Scheduler::addAction(const std::shared_ptr<detail::ActionRun>& run) { add(Kind::Action, run, run->action.get()); }
@@ -22,22 +23,22 @@ void Scheduler::keepWhileTicking(std::shared_ptr<Node> node) {
     if (ticking_ && node) kept_.push_back(std::move(node));
 }
 
-// Sets run.finished once the entry is done for good.
-void Scheduler::step(Kind kind, detail::Run& run, double dt) {
+void Scheduler::step(std::size_t i, detail::Run& run, double dt) {
     Node* node = run.node;
     if (!node->isRunning()) return;  // waits until its node is in the running scene
 
-    switch (kind) {
+    // A call out may add entries and move this one: it is looked up again after each.
+    switch (entries_[i].kind) {
         case Kind::Action: {
             auto& r = static_cast<detail::ActionRun&>(run);
-            if (!r.started) {
+            if (!entries_[i].started) {
                 r.action->start(node);
-                r.started = true;
+                entries_[i].started = true;
             }
-            r.elapsed += dt;
+            const double elapsed = entries_[i].elapsed += dt;
             const double d = r.action->duration();
-            const bool done = r.elapsed + kEpsilon >= d;
-            r.action->seek(done ? d : r.elapsed);
+            const bool done = elapsed + kEpsilon >= d;
+            r.action->seek(done ? d : elapsed);
             if (!done || r.finished) return;
             r.finished = true;
             if (!r.node) return;  // the node went during the step
@@ -72,43 +73,44 @@ void Scheduler::tick(double dt) {
     ticking_ = true;
     bool dropped = false;  // an entry seen finished or without its node
     const std::size_t n = entries_.size();
-    // What the entries a few places on will read is fetched while this one steps:
-    // their run, node and action first, then the part their action runs.
-    constexpr std::size_t kAhead = 8, kPart = 4;
+    // What the entries further on will read is fetched while this one steps: their
+    // run, their node's per-frame fields and the part their action runs.
+    constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) {
             const Entry& next = entries_[i + kAhead];
             __builtin_prefetch(next.run);
-            __builtin_prefetch(next.node);
             __builtin_prefetch(next.nodeFields);
-            if (next.action) {
-                __builtin_prefetch(next.action);
-                __builtin_prefetch(reinterpret_cast<const char*>(next.action) + 64);
-            }
+            __builtin_prefetch(static_cast<const char*>(next.nodeFields) + 64);
+            __builtin_prefetch(next.path.leaf);
+            __builtin_prefetch(reinterpret_cast<const char*>(next.path.leaf) + 64);
         }
-        if (i + kPart < n) {
-            const Action* a = entries_[i + kPart].action;
-            if (a && a->runningPart()) {
-                __builtin_prefetch(a->runningPart());
-                __builtin_prefetch(reinterpret_cast<const char*>(a->runningPart()) + 64);
-            }
-        }
-        const Entry& e = entries_[i];
+        Entry& e = entries_[i];
         detail::Run& run = *e.run;
         if (run.finished || !run.node) {
             dropped = true;
             continue;
         }
-        if (e.kind == Kind::Action) {
-            // Most frames of most actions: a step inside the action's time.
-            auto& r = static_cast<detail::ActionRun&>(run);
-            if (r.started && e.node->isRunning() && r.elapsed + dt + kEpsilon < e.action->duration()) {
-                r.elapsed += dt;
-                e.action->seek(r.elapsed);
-                continue;
+        // Most frames of most actions: a step inside the action's time, and inside
+        // the window of the part it runs.
+        if (e.kind == Kind::Action && e.started && e.node->isRunning() && e.elapsed + dt + kEpsilon < e.duration) {
+            const double T = e.elapsed += dt;
+            if (e.onPath) {
+                double t = T;
+                int k = 0;
+                for (; k < e.path.levels && t + kEpsilon < e.path.end[k]; ++k) t = std::max(0.0, t - e.path.offset[k]);
+                if (k == e.path.levels) {
+                    e.path.leaf->seek(t);
+                    continue;
+                }
             }
+            e.action->seek(T);  // may move e
+            Entry& f = entries_[i];
+            f.path.levels = 0;
+            f.onPath = f.action->pathDown(f.path);
+            continue;
         }
-        step(e.kind, run, dt);
+        step(i, run, dt);
         dropped = dropped || run.finished || !run.node;
     }
     ticking_ = false;

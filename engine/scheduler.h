@@ -23,8 +23,6 @@ struct Run {
 };
 struct ActionRun : Run {
     ActionPtr action;
-    double elapsed = 0;
-    bool started = false;
 };
 struct TimerRun : Run {
     std::function<void()> fn;
@@ -56,11 +54,17 @@ private:
         Node* node;
         const void* nodeFields;  // the node's per-frame fields (the node may be gone: only fetched)
         Action* action;          // null for timers and updates
+        double elapsed;          // an action's time since its start
+        double duration;         // the action's
         Kind kind;
+        bool started;            // the action's start() was called
+        bool onPath;             // `path` holds since the action's last seek
+        ActionPath path;
         std::shared_ptr<detail::Run> keep;
     };
     void add(Kind kind, std::shared_ptr<detail::Run> run, Action* action);
-    void step(Kind kind, detail::Run& run, double dt);
+    // Steps entries_[i], whose run is `run`; sets run.finished once it is done for good.
+    void step(std::size_t i, detail::Run& run, double dt);
     std::vector<Entry> entries_;
     bool ticking_ = false;
     std::vector<std::shared_ptr<Node>> kept_;

@@ -136,6 +136,56 @@ TEST_F(ActionsTest, FrameAnimationShowsEachFrameAndKeepsTheLast) {
     EXPECT_EQ(sprite()->getNumberOfRunningActions(), 0);
 }
 
+// The scheduler steps the part a chain runs straight away while the time stays
+// inside every level; a twin chain seeked from the top each frame must match it
+// exactly, through cycle and step changes, chains deeper than it follows, and
+// composites it cannot see through (easing, spawn).
+TEST_F(ActionsTest, ChainsSteppedThroughTheirRunningPartMatchSeekingFromTheTop) {
+    using Make = ActionPtr (*)();
+    const struct {
+        const char* name;
+        Make make;
+    } chains[] = {
+        {"repeat of a sequence",
+         [] { return repeatForever(sequence(moveBy(0.7f, {13, 0}), delay(0.3f), rotateBy(0.45f, 30))); }},
+        {"sequence of a repeat",
+         [] { return sequence(repeat(moveBy(0.35f, {0, 7}), 3), scaleTo(0.5f, 2), fadeTo(0.4f, 10)); }},
+        {"deeper than followed",
+         [] {
+             return repeatForever(sequence(repeat(sequence(moveBy(0.2f, {1, 1}), moveBy(0.25f, {-1, 0})), 2),
+                                           rotateBy(0.3f, 90)));
+         }},
+        {"easing inside", [] { return repeatForever(sequence(easeBackOut(moveBy(0.6f, {50, 0})), delay(0.1f))); }},
+        {"spawn inside",
+         [] { return repeat(sequence(jumpBy(0.5f, {10, 0}, 20, 2), spawn(moveBy(0.3f, {5, 5}), rotateTo(0.4f, 45))), 4); }},
+    };
+    for (const auto& c : chains) {
+        SCOPED_TRACE(c.name);
+        auto* stepped = scene_->add(Sprite::create("a.png"));
+        auto* seeked = scene_->add(Sprite::create("b.png"));
+        stepped->runAction(c.make());
+        ActionPtr twin = c.make();
+        bool started = false;
+        double T = 0;
+        for (int frame = 0; frame < 400; ++frame) {
+            engine().step(Engine::kFrame);
+            if (!started) {
+                twin->start(seeked);
+                started = true;
+            }
+            T += Engine::kFrame;
+            const bool done = T + Scheduler::kEpsilon >= twin->duration();
+            twin->seek(done ? twin->duration() : T);
+            ASSERT_EQ(stepped->getPosition(), seeked->getPosition()) << "frame " << frame;
+            ASSERT_EQ(stepped->getRotation(), seeked->getRotation()) << "frame " << frame;
+            ASSERT_EQ(stepped->getScaleX(), seeked->getScaleX()) << "frame " << frame;
+            ASSERT_EQ(stepped->getOpacity(), seeked->getOpacity()) << "frame " << frame;
+        }
+        stepped->removeFromParent();
+        seeked->removeFromParent();
+    }
+}
+
 TEST_F(ActionsTest, StopAllActionsFromInsideOwnCallback) {
     int after = 0;
     sprite()->runAction(sequence(call([&] { sprite()->stopAllActions(); }), call([&] { ++after; })));
