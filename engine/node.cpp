@@ -232,13 +232,12 @@ void Node::visitWith(DrawList& out, const Affine& world) {
     draw(out, world);
     // Scenes and full-window layers at rest map their children as they are.
     const bool asIs = world.isIdentity();
-    // A child a few places on is fetched while this one draws: its class's line,
-    // its transform and what its class draws with.
-    constexpr size_t kAhead = 4;
+    // A child a few places on is fetched while this one draws: its transform and
+    // what a sprite draws with.
+    constexpr size_t kAhead = 8;
     for (; i < n; ++i) {
         if (i + kAhead < n) {
             const char* next = static_cast<const char*>(order[i + kAhead]->hotFields());
-            __builtin_prefetch(order[i + kAhead]);
             __builtin_prefetch(next);
             __builtin_prefetch(next + 64);
             __builtin_prefetch(next + 128);
@@ -246,9 +245,10 @@ void Node::visitWith(DrawList& out, const Affine& world) {
         Node* c = order[i];
         if (!c->visible_) continue;
         const Affine w = asIs ? c->nodeToParentTransform() : world * c->nodeToParentTransform();
-        // Leaves, most of a tree, draw straight away.
-        if (c->children_.empty()) c->draw(out, w);
-        else c->visitWith(out, w);
+        // Leaves, most of a tree, draw straight away; sprites without a virtual call.
+        if (!c->children_.empty()) c->visitWith(out, w);
+        else if (c->drawsPicture_) static_cast<Sprite*>(c)->drawPicture(out, w);
+        else c->draw(out, w);
     }
 }
 
@@ -326,7 +326,7 @@ bool Sprite::waitForPicture(DrawList& out) {
     return true;
 }
 
-void Sprite::draw(DrawList& out, const Affine& world) {
+void Sprite::drawPicture(DrawList& out, const Affine& world) {
     if (!texture_ || getOpacity() == 0) return;
     if (texture_->pending && !waitForPicture(out)) return;
     if (shown_ != texture_ && !texture_->pending) shown_ = texture_;

@@ -138,6 +138,7 @@ public:
 
 private:
     friend class Scheduler;
+    friend class Sprite;
     void sortChildrenIfNeeded() const;
     void moved() { transformDirty_ = true; }
     const Affine& computeTransform() const;
@@ -170,6 +171,7 @@ private:
     mutable bool transformDirty_ = true;
     mutable bool childrenDirty_ = false;
     bool updateScheduled_ = false;
+    bool drawsPicture_ = false;  // a Sprite: the visit draws it directly
     int z_ = 0;
     mutable Affine transform_;             // to the parent, while !transformDirty_
     mutable float sinCosOf_ = 0;           // the rotation sin_ and cos_ belong to
@@ -199,16 +201,20 @@ public:
 };
 
 // A node that shows one picture, centred on its anchor (0.5, 0.5) by default.
-class Sprite : public Node {
+class Sprite final : public Node {
 public:
+    Sprite() { drawsPicture_ = true; }
     static std::shared_ptr<Sprite> create(const std::string& file);
     // Changes the picture; the content size becomes the new picture's size.
     void setTexture(const std::string& file);
     const std::string& getFile() const { return file_; }
     std::string pictureName() const override { return file_; }
-    void draw(DrawList& out, const Affine& world) override;
+    void draw(DrawList& out, const Affine& world) override { drawPicture(out, world); }
 
 private:
+    friend class Node;
+    // draw(), which the visit calls without a virtual call.
+    void drawPicture(DrawList& out, const Affine& world);
     // While the picture decodes: false when nothing can be drawn this frame.
     [[gnu::noinline]] bool waitForPicture(DrawList& out);
     std::shared_ptr<Texture> texture_;
