@@ -24,9 +24,9 @@ Node::Node() = default;
 Node::~Node() {
     for (auto& c : children_) c->parent_ = nullptr;
     // The scheduler may still hold these runs: they must not reach this node again.
-    for (auto& r : actions_) r->node = nullptr;
-    for (auto& t : timers_) t->node = nullptr;
-    if (updateRun_) updateRun_->node = nullptr;
+    for (auto& r : actions_) r->orphan();
+    for (auto& t : timers_) t->orphan();
+    if (updateRun_) updateRun_->orphan();
 }
 
 void Node::setOpacity(int o) { opacity_ = std::clamp(o, 0, 255); }
@@ -158,7 +158,7 @@ Action* Node::runAction(ActionPtr action) {
 
 void Node::stopAllActions() {
     for (auto& r : actions_) {
-        r->finished = true;
+        r->finish();
         r->action->stop();
     }
     actions_.clear();
@@ -181,7 +181,7 @@ void Node::scheduleOnce(std::function<void()> fn, float delay) {
 }
 
 void Node::unscheduleAllCallbacks() {
-    for (auto& t : timers_) t->finished = true;
+    for (auto& t : timers_) t->finish();
     timers_.clear();
     unscheduleUpdate();
 }
@@ -194,7 +194,7 @@ void Node::scheduleUpdate() {
 }
 
 void Node::unscheduleUpdate() {
-    if (updateRun_) updateRun_->finished = true;
+    if (updateRun_) updateRun_->finish();
     updateRun_.reset();
 }
 

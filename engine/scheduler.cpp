@@ -7,17 +7,37 @@
 
 namespace fw {
 
-void Scheduler::add(Kind kind, std::shared_ptr<detail::Run> run, Action* action) {
-    detail::Run* raw = run.get();
-    entries_.push_back(
-        {raw, raw->node, raw->node->hotFields(), action, 0.0, action ? action->duration() : 0.0, kind, false, false, {}, std::move(run)});
+void detail::Run::finish() {
+    finished = true;
+    if (scheduler) scheduler->entries_[slot].ended = true;
 }
 
-void Scheduler::addAction(const std::shared_ptr<detail::ActionRun>& run) { add(Kind::Action, run, run->action.get()); }
+void detail::Run::orphan() {
+    node = nullptr;
+    if (scheduler) scheduler->entries_[slot].ended = true;
+}
 
-void Scheduler::addTimer(const std::shared_ptr<detail::TimerRun>& run) { add(Kind::Timer, run, nullptr); }
+Scheduler::~Scheduler() {
+    // Nodes that outlive the scheduler must not reach it.
+    for (Entry& e : entries_) e.run->scheduler = nullptr;
+}
 
-void Scheduler::addUpdate(const std::shared_ptr<detail::UpdateRun>& run) { add(Kind::Update, run, nullptr); }
+void Scheduler::add(Kind kind, std::shared_ptr<detail::Run> run, double duration) {
+    Node* node = run->node;
+    nodeFields_ = static_cast<const char*>(node->hotFields()) - reinterpret_cast<const char*>(node);
+    run->scheduler = this;
+    run->slot = entries_.size();
+    const bool ended = run->finished || !node;
+    entries_.push_back({std::move(run), node, 0.0, duration, kind, ended, false, false, {}});
+}
+
+void Scheduler::addAction(const std::shared_ptr<detail::ActionRun>& run) {
+    add(Kind::Action, run, run->action->duration());
+}
+
+void Scheduler::addTimer(const std::shared_ptr<detail::TimerRun>& run) { add(Kind::Timer, run, 0.0); }
+
+void Scheduler::addUpdate(const std::shared_ptr<detail::UpdateRun>& run) { add(Kind::Update, run, 0.0); }
 
 void Scheduler::keepWhileTicking(std::shared_ptr<Node> node) {
     if (ticking_ && node) kept_.push_back(std::move(node));
@@ -40,7 +60,7 @@ void Scheduler::step(std::size_t i, detail::Run& run, double dt) {
             const bool done = elapsed + kEpsilon >= d;
             r.action->seek(done ? d : elapsed);
             if (!done || r.finished) return;
-            r.finished = true;
+            r.finish();
             if (!r.node) return;  // the node went during the step
             auto& list = node->actions_;
             list.erase(std::remove_if(list.begin(), list.end(),
@@ -52,7 +72,7 @@ void Scheduler::step(std::size_t i, detail::Run& run, double dt) {
             auto& t = static_cast<detail::TimerRun&>(run);
             t.elapsed += dt;
             if (t.elapsed + kEpsilon < t.delay) return;
-            t.finished = true;
+            t.finish();
             auto& list = node->timers_;
             list.erase(std::remove_if(list.begin(), list.end(),
                                       [&t](const std::shared_ptr<detail::TimerRun>& x) { return x.get() == &t; }),
@@ -74,20 +94,19 @@ void Scheduler::tick(double dt) {
     bool dropped = false;  // an entry seen finished or without its node
     const std::size_t n = entries_.size();
     // What the entries further on will read is fetched while this one steps: their
-    // run, their node's per-frame fields and the part their action runs.
+    // node's per-frame fields and the part their action runs.
     constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) {
             const Entry& next = entries_[i + kAhead];
-            __builtin_prefetch(next.run);
-            __builtin_prefetch(next.nodeFields);
-            __builtin_prefetch(static_cast<const char*>(next.nodeFields) + 64);
+            const char* fields = reinterpret_cast<const char*>(next.node) + nodeFields_;
+            __builtin_prefetch(fields);
+            __builtin_prefetch(fields + 64);
             __builtin_prefetch(next.path.leaf);
             __builtin_prefetch(reinterpret_cast<const char*>(next.path.leaf) + 64);
         }
         Entry& e = entries_[i];
-        detail::Run& run = *e.run;
-        if (run.finished || !run.node) {
+        if (e.ended) {
             dropped = true;
             continue;
         }
@@ -104,22 +123,32 @@ void Scheduler::tick(double dt) {
                     continue;
                 }
             }
-            e.action->seek(T);  // may move e
+            Action* a = actionOf(e);
+            a->seek(T);  // may move e
             Entry& f = entries_[i];
             f.path.levels = 0;
-            f.onPath = f.action->pathDown(f.path);
+            f.onPath = a->pathDown(f.path);
             continue;
         }
-        step(i, run, dt);
-        dropped = dropped || run.finished || !run.node;
+        step(i, *e.run, dt);
+        dropped = dropped || entries_[i].ended;
     }
     ticking_ = false;
     kept_.clear();  // may free nodes: their runs go at the next tick
     // Runs that end between ticks are dropped when a later tick comes across them.
     if (!dropped) return;
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [](const Entry& x) { return x.run->finished || !x.run->node; }),
-                   entries_.end());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        detail::Run& run = *entries_[i].run;
+        if (entries_[i].ended) {
+            run.scheduler = nullptr;  // later ends of the run are nothing to us
+            continue;
+        }
+        run.slot = kept;
+        if (kept != i) entries_[kept] = std::move(entries_[i]);
+        ++kept;
+    }
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
 }
 
 }  // namespace fw

@@ -16,10 +16,23 @@ namespace fw {
 
 class Node;
 
+class Scheduler;
+
 namespace detail {
+// Read freely; changed only through finish() and orphan(), which also tell the
+// scheduler, so that its step sees an end without reading the run.
 struct Run {
     Node* node = nullptr;  // null once the node is gone
     bool finished = false;
+    // Done for good (stopped, unscheduled, or over).
+    void finish();
+    // The node is gone.
+    void orphan();
+
+private:
+    friend class fw::Scheduler;
+    Scheduler* scheduler = nullptr;  // holding this run's entry, at entries_[slot]
+    std::size_t slot = 0;
 };
 struct ActionRun : Run {
     ActionPtr action;
@@ -34,6 +47,10 @@ struct UpdateRun : Run {};
 
 class Scheduler {
 public:
+    Scheduler() = default;
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
     void addAction(const std::shared_ptr<detail::ActionRun>& run);
     void addTimer(const std::shared_ptr<detail::TimerRun>& run);
     void addUpdate(const std::shared_ptr<detail::UpdateRun>& run);
@@ -50,22 +67,25 @@ private:
     // What a step reads first is in the entry itself, so that entries further on
     // can be fetched ahead while this one steps.
     struct Entry {
-        detail::Run* run;
+        std::shared_ptr<detail::Run> run;
         Node* node;
-        const void* nodeFields;  // the node's per-frame fields (the node may be gone: only fetched)
-        Action* action;          // null for timers and updates
-        double elapsed;          // an action's time since its start
-        double duration;         // the action's
+        double elapsed;   // an action's time since its start
+        double duration;  // the action's
         Kind kind;
-        bool started;            // the action's start() was called
-        bool onPath;             // `path` holds since the action's last seek
+        bool ended;       // the run finished or its node went: dropped at the end of a tick
+        bool started;     // the action's start() was called
+        bool onPath;      // `path` holds since the action's last seek
         ActionPath path;
-        std::shared_ptr<detail::Run> keep;
     };
-    void add(Kind kind, std::shared_ptr<detail::Run> run, Action* action);
-    // Steps entries_[i], whose run is `run`; sets run.finished once it is done for good.
+    void add(Kind kind, std::shared_ptr<detail::Run> run, double duration);
+    static Action* actionOf(const Entry& e) { return static_cast<detail::ActionRun&>(*e.run).action.get(); }
+    friend struct detail::Run;
+    // Steps entries_[i], whose run is `run`; finishes the run once it is done for good.
     void step(std::size_t i, detail::Run& run, double dt);
     std::vector<Entry> entries_;
+    // Where a node's per-frame fields sit from its start, the same for every node:
+    // they are fetched ahead, even of a node that is gone (fetching reads nothing).
+    std::ptrdiff_t nodeFields_ = 0;
     bool ticking_ = false;
     std::vector<std::shared_ptr<Node>> kept_;
 };

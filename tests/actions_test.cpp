@@ -186,6 +186,28 @@ TEST_F(ActionsTest, ChainsSteppedThroughTheirRunningPartMatchSeekingFromTheTop) 
     }
 }
 
+// Entries move in the scheduler as others end: stopping or destroying a node
+// afterwards ends its own actions and nobody else's.
+TEST_F(ActionsTest, StoppingAfterOthersEndedStopsOnlyItsOwn) {
+    auto* shortLived = scene_->add(Sprite::create("a.png"));
+    auto* stopped = scene_->add(Sprite::create("a.png"));
+    auto* destroyed = scene_->add(Sprite::create("a.png"));
+    auto* kept = scene_->add(Sprite::create("a.png"));
+    shortLived->runAction(delay(0.1f));
+    stopped->runAction(moveBy(10, {100, 0}));
+    destroyed->runAction(moveBy(10, {100, 0}));
+    kept->runAction(moveBy(10, {100, 0}));
+    engine().advance(0.5);
+    EXPECT_EQ(shortLived->getNumberOfRunningActions(), 0);
+    stopped->stopAllActions();
+    destroyed->removeFromParent();
+    const float stoppedAt = stopped->getPositionX(), keptAt = kept->getPositionX();
+    engine().advance(0.5);
+    EXPECT_EQ(stopped->getPositionX(), stoppedAt);
+    EXPECT_GT(kept->getPositionX(), keptAt);
+    EXPECT_EQ(kept->getNumberOfRunningActions(), 1);
+}
+
 TEST_F(ActionsTest, StopAllActionsFromInsideOwnCallback) {
     int after = 0;
     sprite()->runAction(sequence(call([&] { sprite()->stopAllActions(); }), call([&] { ++after; })));
