@@ -104,6 +104,11 @@ std::vector<Node*> Node::sortedChildren() const {
 // ---------------------------------------------------------------- transforms
 
 const Affine& Node::computeTransform() const {
+    refreshTransform();
+    return transform_;
+}
+
+[[gnu::always_inline]] inline void Node::refreshTransform() const {
     // First, so that nothing else is held across the call.
     if (rotation_ != sinCosOf_) {
         const float r = degToRad(rotation_);
@@ -124,7 +129,6 @@ const Affine& Node::computeTransform() const {
     t.d = cs * scaleY_;
     t.tx = pos.x - (t.a * ap.x + t.c * ap.y);
     t.ty = pos.y - (t.b * ap.x + t.d * ap.y);
-    return t;
 }
 
 Affine Node::nodeToWorldTransform() const {
@@ -215,6 +219,29 @@ void Node::onExit() {
 
 // ---------------------------------------------------------------- drawing
 
+// A sprite's drawing sits here, ahead of the visit that draws sprites with it.
+
+// How long drawing in the window may wait for a new sprite's picture before the
+// frame is held back instead.
+constexpr double kDrawWaitSeconds = 0.003;
+
+[[gnu::always_inline]] inline void Sprite::drawPicture(DrawList& out, const Affine& world) {
+    if (!texture_ || getOpacity() == 0) return;
+    if (texture_->pending && !waitForPicture(out)) return;
+    if (shown_ != texture_ && !texture_->pending) shown_ = texture_;
+    const Texture& tex = *shown_;
+    // The picture's pixel rectangle is stretched over the content size.
+    const Size cs = getContentSize();
+    if (cs.width == tex.width && cs.height == tex.height) {
+        pushPicture(out, tex, world, getOpacity());
+        return;
+    }
+    Affine fit;
+    fit.a = tex.width ? cs.width / tex.width : 0;
+    fit.d = tex.height ? cs.height / tex.height : 0;
+    pushPicture(out, tex, world * fit, getOpacity());
+}
+
 void Node::visit(DrawList& out, const Affine& parent) {
     if (visible_) visitWith(out, parent * nodeToParentTransform());
 }
@@ -244,7 +271,8 @@ void Node::visitWith(DrawList& out, const Affine& world) {
         }
         Node* c = order[i];
         if (!c->visible_) continue;
-        const Affine w = asIs ? c->nodeToParentTransform() : world * c->nodeToParentTransform();
+        if (c->transformDirty_) c->refreshTransform();
+        const Affine w = asIs ? c->transform_ : world * c->transform_;
         // Leaves, most of a tree, draw straight away; sprites without a virtual call.
         if (!c->children_.empty()) c->visitWith(out, w);
         else if (c->drawsPicture_) static_cast<Sprite*>(c)->drawPicture(out, w);
@@ -295,10 +323,6 @@ bool Scene::init() { return coverWindow(*this); }
 
 // ---------------------------------------------------------------- Sprite
 
-// How long drawing in the window may wait for a new sprite's picture before the
-// frame is held back instead.
-constexpr double kDrawWaitSeconds = 0.003;
-
 std::shared_ptr<Sprite> Sprite::create(const std::string& file) {
     auto s = makeNode<Sprite>();
     s->setAnchorPoint({0.5f, 0.5f});
@@ -326,21 +350,6 @@ bool Sprite::waitForPicture(DrawList& out) {
     return true;
 }
 
-void Sprite::drawPicture(DrawList& out, const Affine& world) {
-    if (!texture_ || getOpacity() == 0) return;
-    if (texture_->pending && !waitForPicture(out)) return;
-    if (shown_ != texture_ && !texture_->pending) shown_ = texture_;
-    const Texture& tex = *shown_;
-    // The picture's pixel rectangle is stretched over the content size.
-    const Size cs = getContentSize();
-    if (cs.width == tex.width && cs.height == tex.height) {
-        pushPicture(out, tex, world, getOpacity());
-        return;
-    }
-    Affine fit;
-    fit.a = tex.width ? cs.width / tex.width : 0;
-    fit.d = tex.height ? cs.height / tex.height : 0;
-    pushPicture(out, tex, world * fit, getOpacity());
-}
+void Sprite::draw(DrawList& out, const Affine& world) { drawPicture(out, world); }
 
 }  // namespace fw

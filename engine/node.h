@@ -142,6 +142,8 @@ private:
     void sortChildrenIfNeeded() const;
     void moved() { transformDirty_ = true; }
     const Affine& computeTransform() const;
+    // computeTransform()'s work, inlined where every frame does it.
+    void refreshTransform() const;
     // Draws the children, in order around this node's own content drawn with `world`.
     void visitWith(DrawList& out, const Affine& world);
 
@@ -209,7 +211,7 @@ public:
     void setTexture(const std::string& file);
     const std::string& getFile() const { return file_; }
     std::string pictureName() const override { return file_; }
-    void draw(DrawList& out, const Affine& world) override { drawPicture(out, world); }
+    void draw(DrawList& out, const Affine& world) override;
 
 private:
     friend class Node;
