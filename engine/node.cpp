@@ -272,7 +272,8 @@ void Node::visitWith(DrawList& out, const Affine& world) {
         Node* c = order[i];
         if (!c->visible_) continue;
         if (c->transformDirty_) c->refreshTransform();
-        const Affine w = asIs ? c->transform_ : world * c->transform_;
+        Affine mapped;
+        const Affine& w = asIs ? c->transform_ : (mapped = world * c->transform_);
         // Leaves, most of a tree, draw straight away; sprites without a virtual call.
         if (!c->children_.empty()) c->visitWith(out, w);
         else if (c->drawsPicture_) static_cast<Sprite*>(c)->drawPicture(out, w);
