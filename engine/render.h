@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,7 +58,6 @@ inline void pushPicture(DrawList& out, const Texture& tex, const Affine& world, 
     DrawQuad& q = out.quads.emplace_back();
     q.texture = &tex;
     q.blend = blend;
-    const std::uint8_t rgba[4] = {r, g, b, a};
     const float x[4] = {tx, aw + tx, (aw + ch) + tx, ch + tx}, y[4] = {ty, bw + ty, (bw + dh) + ty, dh + ty};
     const float u[4] = {0, 1, 1, 0}, v[4] = {1, 1, 0, 0};
     for (int k = 0; k < 4; ++k) {
@@ -68,7 +66,10 @@ inline void pushPicture(DrawList& out, const Texture& tex, const Affine& world, 
         o.y = y[k];
         o.u = u[k];
         o.v = v[k];
-        std::memcpy(&o.r, rgba, 4);  // r, g, b, a in one store
+        o.r = r;
+        o.g = g;
+        o.b = b;
+        o.a = a;
     }
 }
 
