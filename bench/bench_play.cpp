@@ -3,13 +3,18 @@
 // and presented, and the main thread's CPU time per frame, the resident memory
 // per scene and the cold start to the first presented frame are printed.
 //
-//   xvfb-run -a -s "-screen 0 1024x1280x24" build/release/fwplay [SCRIPT] [--plays N] [--fast]
+//   xvfb-run -a -s "-screen 0 1024x1280x24" build/release/fwplay [SCRIPT] [--plays N] [--fast] [--keep-freed]
 //
 // The first play runs the whole script; later plays start again at its
 // "## Level_Screen" block (the mode selection the script ends on). Frames come
 // at 60 a second, as in the game, unless --fast runs them back to back.
+// --keep-freed leaves out the window build's handing back of freed memory.
 #include <SDL.h>
 #include <time.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -58,6 +63,16 @@ double residentMb(const char* field) {
     return 0;
 }
 
+// Bytes handed out by malloc and not freed, in MB (0 where it cannot tell).
+double heapInUseMb() {
+#ifdef __GLIBC__
+    const struct mallinfo2 mi = mallinfo2();
+    return double(mi.uordblks + mi.hblkhd) / 1048576.0;
+#else
+    return 0;
+#endif
+}
+
 // The game's scene object: the first layer under the engine scene.
 std::string sceneName(fw::Engine& e) {
     fw::Scene* s = e.director().getRunningScene();
@@ -79,6 +94,7 @@ struct SceneMemory {
     int play;
     std::string scene;
     double endMb, maxMb;
+    double heapMb = 0;  // in use by the allocator's callers, at the scene's end
     double picturesMb;  // pixel size of the pictures held, at the scene's highest
     std::size_t uploaded;  // pictures the renderer holds, at the scene's end
 };
@@ -98,10 +114,11 @@ int main(int argc, char** argv) {
     const double t0 = wallSeconds();
     std::string script = std::string(FW_SOURCE_DIR) + "/docs/replays/full_game.txt";
     int plays = 2;
-    bool fast = false;
+    bool fast = false, keepFreed = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--plays") == 0 && i + 1 < argc) plays = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--fast") == 0) fast = true;
+        else if (std::strcmp(argv[i], "--keep-freed") == 0) keepFreed = true;
         else script = argv[i];
     }
     std::string text;
@@ -126,8 +143,7 @@ int main(int argc, char** argv) {
     }
     fw::EngineConfig cfg;
     cfg.assetDir = FW_DEFAULT_ASSETS;
-    cfg.decode.waitToDraw = false;  // as the window build runs
-    cfg.decode.dropUploaded = true;
+    fw::useWindowSettings(cfg);  // as the window build runs
     SDL_Window* window = SDL_CreateWindow("fwplay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           int(cfg.screen.width), int(cfg.screen.height), 0);
     std::unique_ptr<fw::Renderer> renderer = window ? fw::makeWindowRenderer(window) : nullptr;
@@ -145,7 +161,9 @@ int main(int argc, char** argv) {
     std::vector<Frame> frames;
     std::vector<SceneMemory> memory;
     int play = 1;
+    int returns = 0;
     {
+        fw::MemoryReturn memoryReturn;
         fw::Engine engine(cfg, fw::makeMixerAudio());
         engine.director().setOpenGLView(std::make_unique<fw::View>(cfg.windowName, cfg.screen));
         frostwick::AppDelegate app;
@@ -158,6 +176,7 @@ int main(int argc, char** argv) {
         std::string scene;
         // Each step: what the window loop does after stepping, then the frame's time.
         engine.setStepHook([&] {
+            if (!keepFreed) memoryReturn.frame(engine);
             const double drawStart = threadSeconds();
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
@@ -170,10 +189,11 @@ int main(int argc, char** argv) {
             const std::string name = sceneName(engine);
             const double rss = residentMb("VmRSS:");
             if (name != scene) {
-                memory.push_back({play, name, rss, rss, 0, 0});
+                memory.push_back({play, name, rss, rss, 0, 0, 0});
                 scene = name;
             }
             memory.back().endMb = rss;
+            memory.back().heapMb = heapInUseMb();
             memory.back().uploaded = renderer->textureCount();
             memory.back().maxMb = std::max(memory.back().maxMb, rss);
             memory.back().picturesMb = std::max(memory.back().picturesMb, engine.textures().pictureBytes() / 1048576.0);
@@ -195,6 +215,7 @@ int main(int argc, char** argv) {
         }
         play = plays;
         engine.setStepHook(nullptr);
+        returns = memoryReturn.returns();
         engine.director().shutdown();
     }
     renderer.reset();
@@ -229,10 +250,11 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(f.index), f.scene.c_str());
     }
     std::printf("resident memory per scene (MB, at its end / its highest; pictures held at the highest,\n"
-                "pictures on the GPU at its end):\n");
+                "pictures on the GPU at its end, memory in use on the heap at its end):\n");
     for (const SceneMemory& m : memory)
-        std::printf("  play %d  %-16s %6.1f / %6.1f   pictures %5.1f MB, %3zu on the GPU\n", m.play, m.scene.c_str(),
-                    m.endMb, m.maxMb, m.picturesMb, m.uploaded);
+        std::printf("  play %d  %-16s %6.1f / %6.1f   pictures %5.1f MB, %3zu on the GPU, heap %5.1f\n",
+                    m.play, m.scene.c_str(), m.endMb, m.maxMb, m.picturesMb, m.uploaded, m.heapMb);
+    std::printf("freed memory handed back to the system %d times%s\n", returns, keepFreed ? " (--keep-freed)" : "");
     std::printf("peak resident memory: %.1f MB (%.1f MB of it before the game: libraries, window, renderer)\n",
                 residentMb("VmHWM:"), windowMb);
     return 0;

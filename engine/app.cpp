@@ -32,6 +32,16 @@ namespace {
 // recent sounds, log lines and service calls; a replay keeps them all.
 constexpr std::size_t kWindowRecordLimit = 1000;
 
+}  // namespace
+
+void useWindowSettings(EngineConfig& cfg) {
+    cfg.decode.waitToDraw = false;
+    cfg.decode.dropUploaded = true;
+    cfg.recordLimit = kWindowRecordLimit;
+}
+
+namespace {
+
 const char* kUsage =
     "usage: frostwick [--headless --script FILE] [--screen WxH] [--seed N] [--assets DIR]\n"
     "  --headless      run on a virtual clock without window or sound (needs --script)\n"
@@ -146,10 +156,7 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
         }
     } else {
         cfg.echoLog = true;
-        // The window never waits for a picture it can do without, and keeps pixels on the GPU only.
-        cfg.decode.waitToDraw = false;
-        cfg.decode.dropUploaded = true;
-        cfg.recordLimit = kWindowRecordLimit;
+        useWindowSettings(cfg);
     }
 
     Engine engine(cfg, headless ? nullptr : makeMixerAudio(), headless ? nullptr : makeSystemServices());

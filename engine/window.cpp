@@ -2,6 +2,11 @@
 // the back key, focus and minimising as background/foreground, 60 fps fixed steps.
 #include <SDL.h>
 
+#if defined(__GLIBC__) && !defined(__EMSCRIPTEN__)
+#include <malloc.h>
+#define FW_HAS_MALLOC_TRIM 1
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +28,42 @@
 #endif
 
 namespace fw {
+
+// A second after the scene settles: its predecessor's pictures are released and
+// the new ones are on the GPU, their pixels freed.
+constexpr int kReturnDelayFrames = 60;
+
+MemoryReturn::~MemoryReturn() { wait(); }
+
+void MemoryReturn::frame(Engine& engine) {
+    const Director& director = engine.director();
+    if (!director.isInTransition() && director.getRunningScene() != scene_) {
+        scene_ = director.getRunningScene();
+        countdown_ = kReturnDelayFrames;
+    }
+    if (countdown_ < 0) return;
+    if (countdown_ > 0) {
+        --countdown_;
+        return;
+    }
+#ifdef FW_HAS_MALLOC_TRIM
+    // One still running (after a very short scene): this one waits for it.
+    if (busy_.exchange(true)) return;
+    if (worker_.joinable()) worker_.join();  // done: busy_ was false
+    ++returns_;
+    worker_ = std::thread([this] {
+        malloc_trim(0);
+        busy_ = false;
+    });
+#endif
+    countdown_ = -1;
+}
+
+void MemoryReturn::wait() {
+    if (worker_.joinable()) worker_.join();
+    busy_ = false;
+}
+
 namespace {
 
 constexpr int kMaxStepsPerLoop = 5;
@@ -179,6 +220,7 @@ public:
             int steps = 0;
             while (owed >= Engine::kFrame && steps < kMaxStepsPerLoop && !engine_.director().hasEnded()) {
                 engine_.step(Engine::kFrame);
+                memory_.frame(engine_);
                 owed -= Engine::kFrame;
                 ++steps;
             }
@@ -298,6 +340,7 @@ private:
     bool dirty_ = true;
     bool wantShot_ = false;
     int held_ = 0;  // frames in a row not drawn for a picture still decoding
+    MemoryReturn memory_;
 #ifdef __EMSCRIPTEN__
     Uint64 webLast_ = 0;
     double webOwed_ = 0;
