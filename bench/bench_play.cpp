@@ -159,6 +159,8 @@ int main(int argc, char** argv) {
     int heldTotal = 0;  // frames not drawn while a picture they need decodes
     std::map<std::string, int> heldBy;
     std::vector<Frame> frames;
+    // The benchmark's own records, taken once, so that they do not show as the game's memory.
+    frames.reserve(static_cast<std::size_t>(plays) * 12000 + 2000);
     std::vector<SceneMemory> memory;
     int play = 1;
     int returns = 0;
