@@ -179,8 +179,9 @@ static bool readPngSize(const std::string& path, int& w, int& h, std::string& er
 
 struct TextureCache::Job {
     enum State { Queued, Running, Done, Dropped };
-    explicit Job(std::string p) : path(std::move(p)) {}
+    Job(std::string p, std::size_t px) : path(std::move(p)), pixels(px) {}
     const std::string path;
+    const std::size_t pixels;  // from the header, for the slices' estimate
     std::atomic<int> state{Queued};
     // Written by whoever runs the job, read by the main thread once state is Done.
     Texture result;
@@ -198,11 +199,15 @@ struct TextureCache::Job {
     }
 };
 
-// Worker threads taking jobs in order. With no threads the queue is run by the
+// Worker threads taking jobs in order: first those asked for now, then those asked
+// for ahead, one of these at a time (so that they neither hold the workers nor the
+// memory of several decodes at once). With no threads the queues are run by the
 // main thread from pump(), wait() and settle().
 class TextureCache::Pool {
 public:
-    explicit Pool(int threads) : wanted_(threads) {}
+    Pool(int threads, double secondsPerPixel) : wanted_(threads), fixedRate_(secondsPerPixel > 0) {
+        if (fixedRate_) rate_ = secondsPerPixel;
+    }
     ~Pool() {
         {
             std::lock_guard<std::mutex> lock(mu_);
@@ -216,28 +221,39 @@ public:
 
     int threads() const { return wanted_; }
 
-    void push(const std::shared_ptr<Job>& job) {
+    // A job asked for ahead goes in the later queue; one asked for again goes in the
+    // first as well (whoever claims it first runs it).
+    void push(const std::shared_ptr<Job>& job, bool later) {
         {
             std::lock_guard<std::mutex> lock(mu_);
-            queue_.push_back(job);
+            (later ? later_ : queue_).push_back(job);
             // Threads start with the first job: an engine that never loads a picture makes none.
             while (static_cast<int>(workers_.size()) < wanted_) workers_.emplace_back([this] { work(); });
         }
         work_.notify_one();
     }
 
-    // Main thread without workers: runs the oldest queued job; false when there is none.
-    bool runOne() {
-        std::shared_ptr<Job> job = take(false);
+    // Main thread without workers: runs the oldest job asked for, or else one asked for
+    // ahead whose decode should take at most `budget` seconds; false when there is none.
+    bool runOne(double budget) {
+        bool later = false;
+        std::shared_ptr<Job> job = take(false, later, budget);
         if (!job) return false;
-        finishJob(*job);
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        finishJob(*job, later);
+        if (!fixedRate_ && job->pixels >= 4096) {
+            // Learnt from the larger pictures, leaning to the slow side.
+            const double r = std::chrono::duration<double>(Clock::now() - start).count() / double(job->pixels);
+            rate_ = rate_ == 0 ? r : std::max(r, 0.8 * rate_ + 0.2 * r);
+        }
         return true;
     }
 
     // Until the job is no longer queued or running; a queued one is run here.
     void waitFor(Job& job) {
         if (job.claim()) {
-            finishJob(job);
+            finishJob(job, false);
             return;
         }
         std::unique_lock<std::mutex> lock(mu_);
@@ -246,7 +262,7 @@ public:
     // The same for at most `seconds`, running a queued job here only when `runHere`.
     void waitFor(Job& job, double seconds, bool runHere) {
         if (runHere && job.claim()) {
-            finishJob(job);
+            finishJob(job, false);
             return;
         }
         std::unique_lock<std::mutex> lock(mu_);
@@ -254,36 +270,69 @@ public:
     }
 
 private:
+    // Before anything is learnt, a guess on the slow side (a 768x1024 picture in 16 ms).
+    static constexpr double kFirstRate = 2e-8;
+
     static bool settled(const Job& job) { return job.state.load() == Job::Done || job.state.load() == Job::Dropped; }
-    // The oldest job still queued (dropped ones are skipped), or null.
-    std::shared_ptr<Job> take(bool block) {
+    // The oldest job still queued (dropped ones are skipped), or null. A job asked for
+    // ahead is taken when none of them runs, and (when `budget` is not negative) the
+    // oldest that should decode within `budget` seconds.
+    std::shared_ptr<Job> take(bool block, bool& later, double budget = -1) {
         std::unique_lock<std::mutex> lock(mu_);
         for (;;) {
             while (!queue_.empty()) {
                 std::shared_ptr<Job> job = std::move(queue_.front());
                 queue_.pop_front();
-                if (job->claim()) return job;
+                if (job->claim()) {
+                    later = false;
+                    return job;
+                }
+            }
+            if (!laterRunning_) {
+                const double rate = rate_ > 0 ? rate_ : kFirstRate;
+                for (auto it = later_.begin(); it != later_.end();) {
+                    if ((*it)->state.load() != Job::Queued) {
+                        it = later_.erase(it);
+                        continue;
+                    }
+                    // Without workers, one too large for what is left waits for a later slice.
+                    if (budget >= 0 && double((*it)->pixels) * rate > budget) {
+                        ++it;
+                        continue;
+                    }
+                    std::shared_ptr<Job> job = std::move(*it);
+                    it = later_.erase(it);
+                    if (!job->claim()) continue;
+                    later = laterRunning_ = true;
+                    return job;
+                }
             }
             if (!block || stop_) return nullptr;
             work_.wait(lock);
         }
     }
-    void finishJob(Job& job) {
+    void finishJob(Job& job, bool later) {
         job.run();
         {
             std::lock_guard<std::mutex> lock(mu_);
             job.state.store(Job::Done);
+            if (later) laterRunning_ = false;
         }
         done_.notify_all();
+        if (later) work_.notify_one();
     }
     void work() {
-        while (std::shared_ptr<Job> job = take(true)) finishJob(*job);
+        bool later = false;
+        while (std::shared_ptr<Job> job = take(true, later)) finishJob(*job, later);
     }
 
     const int wanted_;
+    const bool fixedRate_;
+    double rate_ = 0;  // seconds per pixel of the main thread's decodes
     std::mutex mu_;
     std::condition_variable work_, done_;
-    std::deque<std::shared_ptr<Job>> queue_;
+    std::deque<std::shared_ptr<Job>> queue_, later_;
+    bool laterRunning_ = false;
     std::vector<std::thread> workers_;
     bool stop_ = false;
 };
@@ -315,7 +364,7 @@ TextureCache::TextureCache(std::string assetDir, DecodeOptions options)
         mallopt(M_TRIM_THRESHOLD, 4 << 20);
 #endif
     });
-    pool_ = std::make_unique<Pool>(workerCount(options_.threads));
+    pool_ = std::make_unique<Pool>(workerCount(options_.threads), options_.secondsPerPixel);
 }
 
 TextureCache::~TextureCache() {
@@ -334,12 +383,56 @@ std::string TextureCache::pathOf(const std::string& file) const {
 }
 
 std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
+    if (askHook_) askHook_(file);
     auto it = cache_.find(file);
-    if (it != cache_.end()) return it->second;
+    if (it == cache_.end()) {
+        ++counts_.onDemand;
+        return load(file, false);
+    }
+    Texture& t = *it->second;
+    if (t.ahead) {
+        // First asked for now: from here on it is like any other picture.
+        t.ahead = false;
+        t.askOrder = ++asks_;
+        ++(t.pending ? counts_.aheadPending : counts_.ahead);
+        if (auto f = unlogged_.find(file); f != unlogged_.end()) {
+            const Unlogged u = f->second;
+            unlogged_.erase(f);
+            fail(t, u.error, u.now);
+        } else if (t.pending) {
+            const std::size_t i = indexOf(t);
+            if (i < pending_.size()) pool_->push(pending_[i].job, false);
+        }
+    }
+    return it->second;
+}
 
+void TextureCache::prefetch(const std::vector<std::string>& files) {
+    std::vector<std::shared_ptr<Texture>> held;
+    held.reserve(files.size());
+    for (const std::string& file : files) {
+        if (file.empty()) continue;
+        auto it = cache_.find(file);
+        held.push_back(it != cache_.end() ? it->second : load(file, true));
+    }
+    prefetched_.swap(held);
+    // The earlier set's pictures that nobody else holds go now.
+    bool gone = false;
+    for (std::shared_ptr<Texture>& t : held) {
+        if (t.use_count() != 2) continue;  // `held` and the cache
+        auto it = cache_.find(t->name);
+        if (it != cache_.end() && it->second == t) cache_.erase(it), gone = true;
+    }
+    held.clear();
+    if (gone) dropGone();
+}
+
+std::shared_ptr<Texture> TextureCache::load(const std::string& file, bool ahead) {
     auto tex = std::make_shared<Texture>();
     tex->name = file;
     tex->id = nextTextureId();
+    tex->ahead = ahead;
+    if (!ahead) tex->askOrder = ++asks_;
     cache_[file] = tex;
     if (auto f = failed_.find(file); f != failed_.end()) {
         fillPlaceholder(*tex, f->second.first, f->second.second);
@@ -354,15 +447,35 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
         tex->width = w;
         tex->height = h;
         tex->pending = true;
-        auto job = std::make_shared<Job>(path);
+        auto job = std::make_shared<Job>(path, static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
         pending_.push_back({tex, job});
-        pool_->push(job);
+        pool_->push(job, ahead);
         return tex;
     }
-    fw::log("Texture: cannot load '%s': %s", file.c_str(), error.c_str());
     fillPlaceholder(*tex);
-    failed_[file] = {tex->width, tex->height};
+    fail(*tex, error, true);
     return tex;
+}
+
+// Logged now (a file that cannot be read, found when it is asked for) or with the
+// decodes taken in next; for a picture asked for ahead, once get() asks for it.
+void TextureCache::fail(Texture& t, const std::string& error, bool now) {
+    if (t.ahead) {
+        unlogged_[t.name] = {error, now};
+        return;
+    }
+    const std::string line = "Texture: cannot load '" + t.name + "': " + error;
+    if (now) fw::log("%s", line.c_str());
+    else toLog_.emplace_back(t.askOrder, line);
+    failed_[t.name] = {t.width, t.height};
+}
+
+void TextureCache::flushLog() {
+    if (toLog_.empty()) return;
+    std::stable_sort(toLog_.begin(), toLog_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : toLog_) fw::log("%s", entry.second.c_str());
+    toLog_.clear();
 }
 
 void TextureCache::collect(Texture& t, Job& job) {
@@ -372,11 +485,9 @@ void TextureCache::collect(Texture& t, Job& job) {
         toUpload_.push_back(t.weak_from_this());
         return;
     }
-    std::string error = job.ok ? "its size changed while it was read" : job.error;
-    fw::log("Texture: cannot load '%s': %s", t.name.c_str(), error.c_str());
     // The layout already has the header's size: the checks cover that.
     fillPlaceholder(t, t.width, t.height);
-    failed_[t.name] = {t.width, t.height};
+    fail(t, job.ok ? "its size changed while it was read" : job.error, false);
 }
 
 // Collects pending_[index] if its job is done, and drops the entry then.
@@ -389,16 +500,19 @@ void TextureCache::finish(std::size_t index) {
 }
 
 void TextureCache::pump() {
-    if (threads() == 0 && !pending_.empty()) {
+    if (threads() == 0 && !pending_.empty() && options_.sliceSeconds > 0) {
         using Clock = std::chrono::steady_clock;
-        // At least one picture a frame, so that a slow machine still gets there.
+        // At least one picture a frame of those asked for, so that a slow machine
+        // still gets there; those asked for ahead only as far as the slice goes.
         const auto end = Clock::now() + std::chrono::duration<double>(options_.sliceSeconds);
-        if (options_.sliceSeconds > 0) {
-            while (pool_->runOne() && Clock::now() < end) {
-            }
+        double left = options_.sliceSeconds;
+        while (pool_->runOne(left)) {
+            left = std::chrono::duration<double>(end - Clock::now()).count();
+            if (left <= 0) break;
         }
     }
     for (std::size_t i = pending_.size(); i-- > 0;) finish(i);
+    flushLog();
 }
 
 std::size_t TextureCache::indexOf(const Texture& t) const {
@@ -413,6 +527,7 @@ void TextureCache::wait(Texture& t) {
     if (i == pending_.size()) return;
     pool_->waitFor(*pending_[i].job);
     finish(i);
+    flushLog();
 }
 
 bool TextureCache::waitFor(Texture& t, double seconds) {
@@ -422,15 +537,21 @@ bool TextureCache::waitFor(Texture& t, double seconds) {
     const bool small = t.width * t.height <= kSmallPixels;
     pool_->waitFor(*pending_[i].job, seconds, small || threads() == 0);
     finish(i);
+    flushLog();
     return !t.pending;
 }
 
 void TextureCache::settle() {
-    // Oldest first: that is the order the workers take them in.
+    // Oldest first: that is the order the workers take them in. Pictures asked for
+    // ahead are not waited for; those done are taken in with the rest.
     std::vector<std::shared_ptr<Job>> jobs;
-    for (Pending& p : pending_) jobs.push_back(p.job);
+    for (Pending& p : pending_) {
+        auto tex = p.texture.lock();
+        if (tex && !tex->ahead) jobs.push_back(p.job);
+    }
     for (auto& job : jobs) pool_->waitFor(*job);
     for (std::size_t i = pending_.size(); i-- > 0;) finish(i);
+    flushLog();
 }
 
 void TextureCache::trim() {
@@ -438,6 +559,10 @@ void TextureCache::trim() {
         if (it->second.use_count() == 1) it = cache_.erase(it);
         else ++it;
     }
+    dropGone();
+}
+
+void TextureCache::dropGone() {
     for (std::size_t i = pending_.size(); i-- > 0;) {
         if (!pending_[i].texture.expired()) continue;
         int expected = Job::Queued;
@@ -448,6 +573,10 @@ void TextureCache::trim() {
     toUpload_.erase(std::remove_if(toUpload_.begin(), toUpload_.end(),
                                    [](const std::weak_ptr<Texture>& w) { return w.expired(); }),
                     toUpload_.end());
+    for (auto it = unlogged_.begin(); it != unlogged_.end();) {
+        if (cache_.count(it->first) == 0) it = unlogged_.erase(it);
+        else ++it;
+    }
 }
 
 std::size_t TextureCache::pictureBytes() const {
@@ -457,12 +586,18 @@ std::size_t TextureCache::pictureBytes() const {
 }
 
 std::shared_ptr<Texture> TextureCache::nextToUpload() {
-    while (!toUpload_.empty()) {
-        std::shared_ptr<Texture> t = toUpload_.front().lock();
-        toUpload_.erase(toUpload_.begin());
-        if (t && !t->uploaded && !t->pending) return t;
+    // Pictures a scene has asked for first, then those asked for ahead.
+    for (std::size_t i = 0; i < toUpload_.size();) {
+        std::shared_ptr<Texture> t = toUpload_[i].lock();
+        const bool dead = !t || t->uploaded || t->pending;
+        if (dead || !t->ahead) toUpload_.erase(toUpload_.begin() + static_cast<std::ptrdiff_t>(i));
+        else ++i;
+        if (!dead && !t->ahead) return t;
     }
-    return nullptr;
+    if (toUpload_.empty()) return nullptr;
+    std::shared_ptr<Texture> t = toUpload_.front().lock();
+    toUpload_.erase(toUpload_.begin());
+    return t;
 }
 
 void TextureCache::markUploaded(const Texture& t) {

@@ -6,9 +6,12 @@
 // missing or cannot be decoded is logged once and replaced by a visible
 // placeholder, so sprites, sizes and boxes keep working. Pictures nobody holds
 // any more are forgotten by trim(), which the director calls when a scene goes.
+// Pictures a scene will need soon can be asked for ahead (prefetch()): they are
+// decoded in the background after everything asked for already, and held.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -25,6 +28,8 @@ public:
     bool placeholder = false;
     bool pending = false;             // pixels still being decoded
     bool uploaded = false;            // handed to a renderer (pixels may be gone then)
+    bool ahead = false;               // asked for ahead of need; no one has asked for it since
+    std::uint64_t askOrder = 0;       // when get() first asked for it (0: not yet)
     std::uint64_t id = 0;             // unique per texture, for renderer caches
 };
 
@@ -40,6 +45,10 @@ struct DecodeOptions {
     bool waitToDraw = true;
     // Pixels are freed once a renderer holds the picture (the window build).
     bool dropUploaded = false;
+    // Without threads, a picture asked for ahead is started in a slice only when its
+    // decode should fit in what is left of it: seconds per pixel (0: learnt from the
+    // decodes so far).
+    double secondsPerPixel = 0;
 
     static constexpr int kAuto = -1;
 };
@@ -53,6 +62,14 @@ public:
 
     // Never null. Its pixels may still be decoding (`pending`).
     std::shared_ptr<Texture> get(const std::string& file);
+    // Pictures needed soon: decoded after everything asked for with get() (one at a
+    // time on the workers, in what is left of the slices without them) and held, so
+    // that trim() keeps them, until a later call leaves them out. One that cannot be
+    // decoded is logged when get() asks for it, as it would be then.
+    void prefetch(const std::vector<std::string>& files);
+    const std::vector<std::shared_ptr<Texture>>& prefetched() const { return prefetched_; }
+    // Called with every name get() is asked for (tests follow what a scene loads).
+    void setAskHook(std::function<void(const std::string&)> hook) { askHook_ = std::move(hook); }
     const std::string& assetDir() const { return dir_; }
     std::string pathOf(const std::string& file) const;
     const DecodeOptions& options() const { return options_; }
@@ -81,6 +98,13 @@ public:
     std::size_t pictureBytes() const;
     std::size_t pendingCount() const { return pending_.size(); }
 
+    // Pictures get() was asked for the first time: decoded ahead already, asked for
+    // ahead but still decoding, or not asked for ahead at all.
+    struct Counts {
+        std::size_t ahead = 0, aheadPending = 0, onDemand = 0;
+    };
+    const Counts& counts() const { return counts_; }
+
     static constexpr int kPlaceholderSize = 64;
     static constexpr int kMaxSide = 4096;  // larger pictures are refused
     static constexpr int kSmallPixels = 256 * 256;  // decoded on the spot when needed at once
@@ -89,9 +113,14 @@ public:
     class Pool;
 
 private:
+    std::shared_ptr<Texture> load(const std::string& file, bool ahead);
+    void fail(Texture& t, const std::string& error, bool now);
+    void flushLog();
     void collect(Texture& t, Job& job);
     void finish(std::size_t index);
     std::size_t indexOf(const Texture& t) const;
+    // Drops what belonged to pictures no longer held: their decodes, uploads and failures.
+    void dropGone();
 
     std::string dir_;
     DecodeOptions options_;
@@ -104,6 +133,20 @@ private:
     };
     std::vector<Pending> pending_;
     std::vector<std::weak_ptr<Texture>> toUpload_;
+    // Failures of pictures asked for ahead, logged once get() asks for them (at once
+    // when the file could not be read, else with the decodes taken in next).
+    struct Unlogged {
+        std::string error;
+        bool now;
+    };
+    std::map<std::string, Unlogged> unlogged_;
+    // Decode failures taken in, logged in the order their pictures were asked for,
+    // whichever decode ended first.
+    std::vector<std::pair<std::uint64_t, std::string>> toLog_;
+    std::uint64_t asks_ = 0;
+    std::vector<std::shared_ptr<Texture>> prefetched_;
+    std::function<void(const std::string&)> askHook_;
+    Counts counts_;
     std::unique_ptr<Pool> pool_;
 };
 

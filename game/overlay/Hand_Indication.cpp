@@ -21,6 +21,8 @@ fw::ActionPtr Fade_Out_And_Park() {
 
 std::shared_ptr<Hand_Indication> Hand_Indication::create() { return fw::makeNode<Hand_Indication>(); }
 
+std::vector<std::string> Hand_Indication::Pictures() { return {"Hand_Indication.png", "round_indication.png", "fx_star.png"}; }
+
 bool Hand_Indication::init() {
     if (!fw::Layer::init()) return false;
 

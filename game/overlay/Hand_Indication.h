@@ -12,6 +12,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/geom.h"
 #include "engine/node.h"
@@ -23,6 +25,8 @@ class Hand_Indication : public fw::Layer {
 public:
     // A built overlay: everything parked and transparent.
     static std::shared_ptr<Hand_Indication> create();
+    // Every picture it shows (the bursts' too).
+    static std::vector<std::string> Pictures();
     bool init() override;
 
     // Hand slides from -> to (1 s), fades out (0.5 s), jumps back; one cycle 1.5 s.

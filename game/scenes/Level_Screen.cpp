@@ -11,6 +11,15 @@ namespace frostwick {
 
 std::shared_ptr<fw::Scene> Level_Scene() { return Level_Screen::createScene(); }
 
+Pictures Level_Pictures() { return Level_Screen::Scene_Pictures(); }
+
+Pictures Level_Screen::Scene_Pictures() {
+    return {"LS_BG.png", "Btn_Home.png", "LS_Icon_0.png", "LS_Icon_1.png", "fx_dot.png"};
+}
+// The first mode (the whole kitchen) only: the decoration stage and the menu are
+// built when chosen, as the fade hides it.
+Pictures Level_Screen::Next_Pictures() { return Cake_Making::Scene_Pictures(); }
+
 namespace {
 
 constexpr std::uint32_t kPulse_Cycles = static_cast<std::uint32_t>(-1);

@@ -33,6 +33,12 @@ void Show_Sound(fw::Sprite* button, bool on) {
 
 }  // namespace
 
+Pictures Main_Screen::Scene_Pictures() {
+    return {"MS_BG.png",       "MS_TaiTal.png",      "MS_Play.png", "MS_Saund_On.png",
+            "MS_Saund_Off.png", "MS_rate.png", "Btn_MoreApps.png", "fx_dot.png"};
+}
+Pictures Main_Screen::Next_Pictures() { return Level_Screen::Scene_Pictures(); }
+
 bool Main_Screen::init() {
     if (!fw::Layer::init()) return false;
     const fw::Size win = fw::director().getWinSize();

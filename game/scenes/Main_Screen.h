@@ -13,6 +13,9 @@ public:
     static constexpr Back_Key kBack_Key = Back_Key::Menu;
 
     bool init() override;
+    // The pictures it loads, and those decoded ahead while it runs.
+    static Pictures Scene_Pictures();
+    static Pictures Next_Pictures();
     bool onTouchBegan(fw::Touch* touch, fw::Event* event) override;
 
     void RateView();

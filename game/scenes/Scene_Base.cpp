@@ -17,6 +17,20 @@ void Play_Appreciation() {
     Play_Effect(kPraise[r - 1]);
 }
 
+Pictures Join(std::initializer_list<Pictures> lists) {
+    Pictures out;
+    for (const Pictures& l : lists) out.insert(out.end(), l.begin(), l.end());
+    return out;
+}
+
+Pictures Numbered(const char* pattern, int first, int last) {
+    Pictures out;
+    for (int i = first; i <= last; ++i) out.push_back(fw::format(pattern, i));
+    return out;
+}
+
+Pictures Stage_Pictures() { return Join({Hand_Indication::Pictures(), {"Btn_Next.png"}}); }
+
 void Fade_To(std::shared_ptr<fw::Scene> next) { fw::director().replaceSceneFade(std::move(next), 1.0f); }
 
 }  // namespace frostwick

@@ -25,10 +25,21 @@
 //   static constexpr const char* kStart_Vocal = "...";              // default ""
 //   static constexpr Back_Key kBack_Key = Back_Key::Level;          // default Stage
 //   static std::shared_ptr<fw::Scene> Next_Scene();  // stages with a `NextScen`
-// and a Level scene provides ReplaceHome().
+// and a Level scene provides ReplaceHome(). Every scene lists its pictures:
+//   static Pictures Scene_Pictures();   // all it loads in its build and play, held
+//                                       // from its build on (decoded with it)
+//   static Pictures Chosen_Pictures();  // loaded only as the child chooses them, on
+//                                       // demand (default none)
+//   static Pictures Next_Pictures();    // decoded ahead once its fade-in is over: the
+//                                       // scenes it goes to next
+
 #pragma once
 
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "engine/action.h"
 #include "engine/engine.h"
@@ -50,10 +61,23 @@ enum class Back_Key {
 void Play_Effect(const char* file);
 // Random praise: logs "Appriciation...." and plays one of seven voices.
 void Play_Appreciation();
+using Pictures = std::vector<std::string>;
+// The lists one after the other.
+Pictures Join(std::initializer_list<Pictures> lists);
+// The pattern's pictures numbered from `first` to `last` ("PA_Mold_%d.png", 1, 3).
+Pictures Numbered(const char* pattern, int first, int last);
+
+// The scene class whose build runs now (null between builds): the pictures asked
+// for meanwhile are that scene's.
+inline const std::type_info* Scene_In_Build = nullptr;
+
 // Replaces the running scene with a 1 s fade through black.
 void Fade_To(std::shared_ptr<fw::Scene> next);
-// The mode selection's scene (what every stage's `BackSeen` goes to).
+// The mode selection's scene (what every stage's `BackSeen` goes to), and its pictures.
 std::shared_ptr<fw::Scene> Level_Scene();
+Pictures Level_Pictures();
+// The pictures every stage has: the guidance overlay's and the back button's.
+Pictures Stage_Pictures();
 
 template <class T>
 class Scene_Base : public fw::Layer {
@@ -61,9 +85,22 @@ public:
     static constexpr const char* kEntry_Sound = "";
     static constexpr const char* kStart_Vocal = "";
     static constexpr Back_Key kBack_Key = Back_Key::Stage;
+    static Pictures Chosen_Pictures() { return {}; }
 
-    // A built scene object, or null when its build failed.
-    static std::shared_ptr<T> create() { return fw::makeNode<T>(); }
+    // A built scene object, or null when its build failed. It holds its pictures from
+    // here on, and has those of the scenes that may follow decoded once it is shown.
+    static std::shared_ptr<T> create() {
+        const std::type_info* outer = Scene_In_Build;
+        Scene_In_Build = &typeid(T);
+        std::shared_ptr<T> scene = fw::makeNode<T>();
+        if (scene) {
+            for (const std::string& file : T::Scene_Pictures())
+                scene->Held_Pictures.push_back(fw::textures().get(file));
+            scene->Prefetch_When_Shown();
+        }
+        Scene_In_Build = outer;
+        return scene;
+    }
 
     // An engine scene holding a new scene object as its only child.
     static std::shared_ptr<fw::Scene> createScene() {
@@ -135,6 +172,21 @@ public:
     virtual void onTouchEnded(fw::Touch*, fw::Event*) {}
 
 protected:
+    // The scene's own pictures, all asked for at its build (the ones its play shows
+    // later, such as animation frames, decode with the others).
+    std::vector<std::shared_ptr<fw::Texture>> Held_Pictures;
+
+    // Once this scene runs with no fade under way (its own pictures asked for and
+    // mostly in), the pictures of the scenes it goes to next are decoded ahead.
+    void Prefetch_When_Shown() {
+        scheduleOnce([this] {
+            if (getParent() == fw::director().getRunningScene() && !fw::director().isInTransition())
+                fw::textures().prefetch(T::Next_Pictures());
+            else
+                Prefetch_When_Shown();
+        }, 0.1f);
+    }
+
     // Last touch point in this layer's coordinates.
     fw::Vec2 Touch_Point;
     // Back was pressed: the scene is on its way to the mode selection.

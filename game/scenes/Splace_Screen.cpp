@@ -4,6 +4,10 @@
 
 namespace frostwick {
 
+Pictures Splace_Screen::Scene_Pictures() { return {"SpaceScreenPortrait.png", "SpaceScreenPortraitLogo.png"}; }
+// The menu follows without a fade: its pictures are ready by then.
+Pictures Splace_Screen::Next_Pictures() { return Main_Screen::Scene_Pictures(); }
+
 // The layer's own initialisation is left out on purpose: the splash keeps the
 // plain node frame, so the fit below pivots at the window's bottom-left corner.
 bool Splace_Screen::init() {

@@ -9,6 +9,9 @@ namespace frostwick {
 class Splace_Screen : public Scene_Base<Splace_Screen> {
 public:
     bool init() override;
+    // The pictures it loads, and those decoded ahead while it runs.
+    static Pictures Scene_Pictures();
+    static Pictures Next_Pictures();
     void Goto_MainScreen();
 
     fw::Sprite* Logo_Sprite = nullptr;

@@ -16,6 +16,16 @@ std::shared_ptr<fw::Scene> Bowl_Fill_View::Next_Scene() { return Oven_View::crea
 
 fw::Vec2 Bowl_Fill_View::Bowl_Rest() { return {POSX() * 575, POSY() * 549}; }
 
+Pictures Bowl_Fill_View::Scene_Pictures() {
+    return Join({Stage_Pictures(),
+                 {"BFV_BG.png", "PA_Star_Bowl_Back.png", "PA_Star_Bowl_Liquid.png", "PA_Star_Bowl.png",
+                  "PA_Star_Bowl_Shadow.png"},
+                 Numbered("PA_Star_Bowl_Animation_%d.png", 1, 2), Numbered("PA_Mold_%d.png", 1, 3),
+                 Numbered("PA_Mod_Liquid_%d.png", 1, 3), Numbered("PA_Mod_Front_%d.png", 1, 3),
+                 Numbered("PA_Mod_Shadow_%d.png", 1, 3)});
+}
+Pictures Bowl_Fill_View::Next_Pictures() { return Join({Oven_View::Scene_Pictures(), Level_Pictures()}); }
+
 bool Bowl_Fill_View::init() {
     if (!fw::Layer::init()) return false;
     const float X = POSX(), Y = POSY();

@@ -22,6 +22,9 @@ public:
     static std::shared_ptr<fw::Scene> Next_Scene();
 
     bool init() override;
+    // The pictures it loads, and those decoded ahead while it runs.
+    static Pictures Scene_Pictures();
+    static Pictures Next_Pictures();
     bool onTouchBegan(fw::Touch* touch, fw::Event* event) override;
     void onTouchMoved(fw::Touch* touch, fw::Event* event) override;
     void onTouchEnded(fw::Touch* touch, fw::Event* event) override;

@@ -22,6 +22,15 @@ fw::Vec2 Cake_Arrage::Mold_Exit() { return At(-500, 724); }
 fw::Vec2 Cake_Arrage::Pen_Rest() { return At(684, 605); }
 fw::Vec2 Cake_Arrage::Pen_Exit() { return At(1300, 605); }
 
+Pictures Cake_Arrage::Scene_Pictures() {
+    return Join({Stage_Pictures(),
+                 {"PA_BG.png", "DV_cake_Mandala.png", "CA_Pen_Move.png", "dummy_dot.png"},
+                 Numbered("CA_Cakae_%d.png", 1, 3), Numbered("CA_Cake_Layer_%d.png", 1, 3),
+                 Numbered("PA_Mold_%d.png", 1, 3), Numbered("PA_Mod_Burn_Liquid_%d.png", 1, 3),
+                 Numbered("PA_Mod_Front_%d.png", 1, 3)});
+}
+Pictures Cake_Arrage::Next_Pictures() { return Join({Decoration_View::Scene_Pictures(), Level_Pictures()}); }
+
 bool Cake_Arrage::init() {
     if (!fw::Layer::init()) return false;
     Mold_Index = 0;

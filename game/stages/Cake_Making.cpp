@@ -20,6 +20,16 @@ fw::Vec2 Mix_Rest() { return {POSX() * 654, POSY() * 760}; }
 
 std::shared_ptr<fw::Scene> Cake_Making::Next_Scene() { return Process_2::createScene(); }
 
+Pictures Cake_Making::Scene_Pictures() {
+    return Join({Stage_Pictures(),
+                 {"Process_1BG.png", "PA_Bowl.png", "PA_Bowl_Flure.png", "PA_Salt_Powder.png", "PA_Bowl_BakingPowder.png",
+                  "PA_FlourBag.png", "PA_Flaur_Showel.png", "PA_Spoon_Flour.png", "PA_Flour_ShowelHalf.png",
+                  "PA_Baking_Bowl.png", "PA_Baking_Baking_Powder.png", "PA_Baking_Upper_Object.png",
+                  "PA_Baking_Shadow.png", "PA_Salt.png", "fx_dot.png", "PA_Mixure_Hand_1.png", "PA_Mixure_Hand_2.png"},
+                 Numbered("PA_Bowl_Flour_Ani_%d.png", 1, 4)});
+}
+Pictures Cake_Making::Next_Pictures() { return Join({Process_2::Scene_Pictures(), Level_Pictures()}); }
+
 bool Cake_Making::init() {
     if (!fw::Layer::init()) return false;
     const float X = POSX(), Y = POSY();

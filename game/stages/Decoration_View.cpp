@@ -38,6 +38,29 @@ bool Has_Badge(int i) { return i % 3 == 0 && i > 1; }
 
 }  // namespace
 
+Pictures Decoration_View::Scene_Pictures() {
+    Pictures out = Join({Stage_Pictures(),
+                         {"PA_BG.png", "DV_Panel.png", "DV_MainNext.png", "DV_MainPre.png", "DV_Sub_Next.png",
+                          "DV_Sub_Pre.png", "DV_Sub_PanalThumb.png", "DC_Video.png", "DV_cake_Mandala.png"},
+                         Numbered("DV_Main_Panal_%d.png", 1, kCategories)});
+    for (int c = 0; c < kCategories; ++c) {
+        const Pictures thumbs = Numbered(fw::format("DV_Sub_Thumb_%d_%%d.png", c + 1).c_str(), 1, kItems);
+        out.insert(out.end(), thumbs.begin(), thumbs.end());
+        out.push_back(kPlaces[c].start);
+        out.push_back(kPlaces[c].off);
+    }
+    return out;
+}
+Pictures Decoration_View::Chosen_Pictures() {
+    Pictures out;
+    for (const Cake_Place& p : kPlaces) {
+        const Pictures items = Numbered(p.pattern, 1, kItems);
+        out.insert(out.end(), items.begin(), items.end());
+    }
+    return out;
+}
+Pictures Decoration_View::Next_Pictures() { return Level_Pictures(); }
+
 bool Decoration_View::init() {
     if (!fw::Layer::init()) return false;
     const float X = POSX(), Y = POSY();

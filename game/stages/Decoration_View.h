@@ -30,6 +30,11 @@ public:
     static constexpr int kPage_Buttons = 3;
 
     bool init() override;
+    // The pictures it loads, and those decoded ahead while it runs.
+    static Pictures Scene_Pictures();
+    static Pictures Next_Pictures();
+    // Its items on the cake, decoded as the child chooses them.
+    static Pictures Chosen_Pictures();
     bool onTouchBegan(fw::Touch* touch, fw::Event* event) override;
 
     // Every button stops and stands straight; the selected one wobbles; touch on.

@@ -22,6 +22,18 @@ fw::Vec2 Switch_Blink_Point() { return {POSX() * 691, POSY() * 827}; }
 
 std::shared_ptr<fw::Scene> Oven_View::Next_Scene() { return Cake_Arrage::createScene(); }
 
+// The baking's frames (the lights, the door, the switch, the baked batter) are
+// among them: held from the build on, they decode with the rest.
+Pictures Oven_View::Scene_Pictures() {
+    return Join({Stage_Pictures(),
+                 {"BFV_BG.png", "OV_Oven.png", "PA_Mold_3.png", "PA_Mod_Liquid_3.png", "PA_Mod_Front_3.png",
+                  "OV_Frame_1.png", "OV_Frame_2.png", "OV_Off.png", "OV_On.png", "OV_Open.png",
+                  "PA_Mod_Burn_Liquid_3.png"},
+                 Numbered("OV_Close_%d.png", 1, 3), Numbered("OV_Light_1_%d.png", 1, 2),
+                 Numbered("OV_Light_2_%d.png", 1, 2), Numbered("OV_Light_3_%d.png", 1, 2)});
+}
+Pictures Oven_View::Next_Pictures() { return Join({Cake_Arrage::Scene_Pictures(), Level_Pictures()}); }
+
 bool Oven_View::init() {
     if (!fw::Layer::init()) return false;
     const float X = POSX(), Y = POSY();

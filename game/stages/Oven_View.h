@@ -18,6 +18,9 @@ namespace frostwick {
 class Oven_View : public Scene_Base<Oven_View> {
 public:
     bool init() override;
+    // The pictures it loads, and those decoded ahead while it runs.
+    static Pictures Scene_Pictures();
+    static Pictures Next_Pictures();
     bool onTouchBegan(fw::Touch* touch, fw::Event* event) override;
     void onTouchMoved(fw::Touch* touch, fw::Event* event) override;
     void onTouchEnded(fw::Touch* touch, fw::Event* event) override;

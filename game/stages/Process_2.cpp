@@ -46,6 +46,19 @@ void Slide_In(fw::Sprite* tool, fw::Vec2 to) {
 
 std::shared_ptr<fw::Scene> Process_2::Next_Scene() { return Bowl_Fill_View::createScene(); }
 
+Pictures Process_2::Scene_Pictures() {
+    return Join({Stage_Pictures(),
+                 {"Process_1BG.png", "PA_Bowl.png", "PA_Bowl_Flour_Ani_4.png", "PA_Sugar_Bowl.png", "PA_Vanilla_Bowl.png",
+                  "PA_Bowl_Butter.png", "PA_Bowl_Egg.png", "PA_Bowl_milk.png", "fx_drop.png", "PA_Vanilla_Extract_1.png",
+                  "PA_Vanilla_Extract_2.png", "PA_Sugar.png", "PA_Egg.png", "PA_Egg_Shadow.png", "PA_MIlk_Bottle.png",
+                  "PA_Blender.png", "PA_Sprinkle_Bowl.png", "PA_Sprinkle_Shadow.png", "PA_Spoon.png", "PA_Spoon_Use.png"},
+                 Numbered("PA_Butter_Plate_%d.png", 1, 7), Numbered("PA_Bowe_mixe_Blender_%d.png", 1, 4),
+                 Numbered("PA_mix_Star_%d.png", 1, 5), Numbered("PA_Egg_Animation_%d.png", 1, 5),
+                 Numbered("PA_Milk_Animation_%d.png", 1, 2), Numbered("PA_Blender_Animation_%d.png", 1, 4),
+                 Numbered("PA_Star_%d.png", 1, 6)});
+}
+Pictures Process_2::Next_Pictures() { return Join({Bowl_Fill_View::Scene_Pictures(), Level_Pictures()}); }
+
 bool Process_2::init() {
     if (!fw::Layer::init()) return false;
     const float X = POSX(), Y = POSY();
