@@ -194,6 +194,10 @@ int main(int argc, char** argv) {
                 memory.push_back({play, name, rss, rss, 0, 0, 0});
                 scene = name;
             }
+            if (getenv("FWPLAY_TRACE") && engine.frame() % 5 == 0)
+                std::printf("T %llu %s %d pics %.1f rss %.1f n %zu pend %zu pf %zu\n", (unsigned long long)engine.frame(), name.c_str(),
+                            engine.director().isInTransition(), engine.textures().pictureBytes() / 1048576.0, rss,
+                            engine.textures().size(), engine.textures().pendingCount(), engine.textures().prefetched().size());
             memory.back().endMb = rss;
             memory.back().heapMb = heapInUseMb();
             memory.back().uploaded = renderer->textureCount();

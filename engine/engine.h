@@ -51,6 +51,11 @@ public:
     // Called at the end of every step (benchmarks draw and time each frame there).
     void setStepHook(std::function<void()> hook) { stepHook_ = std::move(hook); }
     double time() const { return time_; }
+    // The running scene runs alone: no fade under way, and the pictures only the
+    // scenes before it used are forgotten.
+    bool sceneSettled() const {
+        return !director_.isInTransition() && director_.getRunningScene() == trimmedFor_;
+    }
     std::uint64_t frame() const { return frame_; }
 
     Director& director() { return director_; }

@@ -61,6 +61,7 @@ private:
     bool software_;
     std::unordered_map<std::uint64_t, Held> textures_;
     unsigned frames_ = 0;
+    std::uint64_t forgets_ = 0;  // the cache's count when last looked at
     std::vector<SDL_Vertex> verts_;
     std::vector<int> indices_;
 };
@@ -175,7 +176,10 @@ void SdlRenderer::addQuad(const SDL_Vertex (&c)[4]) {
 }
 
 void SdlRenderer::render(const DrawList& list) {
-    if (++frames_ % 30 == 0) releaseGone();
+    // Every 30 frames, and at once when the cache has just forgotten pictures.
+    const std::uint64_t forgets = Engine::exists() ? Engine::get().textures().forgets() : 0;
+    if (++frames_ % 30 == 0 || forgets != forgets_) releaseGone();
+    forgets_ = forgets;
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(sdl_, &outW, &outH);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);

@@ -408,22 +408,43 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
 }
 
 void TextureCache::prefetch(const std::vector<std::string>& files) {
-    std::vector<std::shared_ptr<Texture>> held;
-    held.reserve(files.size());
+    std::vector<std::shared_ptr<Texture>> earlier;
+    earlier.swap(prefetched_);
+    // Held by someone besides the cache and the earlier set: kept whatever comes.
+    auto needed = [&](const std::shared_ptr<Texture>& t) {
+        const bool inEarlier = std::find(earlier.begin(), earlier.end(), t) != earlier.end();
+        return t.use_count() > 1 + (inEarlier ? 1 : 0);  // the cache's own, and perhaps `earlier`'s
+    };
+    auto bytesOf = [](int w, int h) { return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4; };
+    std::size_t bytes = 0;
+    for (const auto& entry : cache_)
+        if (needed(entry.second)) bytes += bytesOf(entry.second->width, entry.second->height);
+    // In the order given, as far as the limit goes.
     for (const std::string& file : files) {
         if (file.empty()) continue;
         auto it = cache_.find(file);
-        held.push_back(it != cache_.end() ? it->second : load(file, true));
+        if (it != cache_.end() && std::find(prefetched_.begin(), prefetched_.end(), it->second) != prefetched_.end())
+            continue;  // named twice
+        if (it != cache_.end() && needed(it->second)) {
+            prefetched_.push_back(it->second);
+            continue;
+        }
+        int w = 0, h = 0;
+        std::string error;
+        if (it != cache_.end()) w = it->second->width, h = it->second->height;
+        else if (!readPngSize(pathOf(file), w, h, error)) w = h = kPlaceholderSize;
+        if (options_.aheadBytes > 0 && bytes + bytesOf(w, h) > options_.aheadBytes) continue;
+        bytes += bytesOf(w, h);
+        prefetched_.push_back(it != cache_.end() ? it->second : load(file, true));
     }
-    prefetched_.swap(held);
-    // The earlier set's pictures that nobody else holds go now.
+    // The earlier set's pictures that nobody else holds now go.
     bool gone = false;
-    for (std::shared_ptr<Texture>& t : held) {
-        if (t.use_count() != 2) continue;  // `held` and the cache
+    for (std::shared_ptr<Texture>& t : earlier) {
+        if (t.use_count() != 2) continue;  // `earlier` and the cache
         auto it = cache_.find(t->name);
         if (it != cache_.end() && it->second == t) cache_.erase(it), gone = true;
     }
-    held.clear();
+    earlier.clear();
     if (gone) dropGone();
 }
 
@@ -563,6 +584,7 @@ void TextureCache::trim() {
 }
 
 void TextureCache::dropGone() {
+    ++forgets_;
     for (std::size_t i = pending_.size(); i-- > 0;) {
         if (!pending_[i].texture.expired()) continue;
         int expected = Job::Queued;
@@ -586,18 +608,18 @@ std::size_t TextureCache::pictureBytes() const {
 }
 
 std::shared_ptr<Texture> TextureCache::nextToUpload() {
-    // Pictures a scene has asked for first, then those asked for ahead.
+    // Pictures asked for ahead stay in memory as pixels until a scene asks for them.
     for (std::size_t i = 0; i < toUpload_.size();) {
         std::shared_ptr<Texture> t = toUpload_[i].lock();
         const bool dead = !t || t->uploaded || t->pending;
-        if (dead || !t->ahead) toUpload_.erase(toUpload_.begin() + static_cast<std::ptrdiff_t>(i));
-        else ++i;
-        if (!dead && !t->ahead) return t;
+        if (!dead && t->ahead) {
+            ++i;
+            continue;
+        }
+        toUpload_.erase(toUpload_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!dead) return t;
     }
-    if (toUpload_.empty()) return nullptr;
-    std::shared_ptr<Texture> t = toUpload_.front().lock();
-    toUpload_.erase(toUpload_.begin());
-    return t;
+    return nullptr;
 }
 
 void TextureCache::markUploaded(const Texture& t) {

@@ -49,6 +49,9 @@ struct DecodeOptions {
     // decode should fit in what is left of it: seconds per pixel (0: learnt from the
     // decodes so far).
     double secondsPerPixel = 0;
+    // Pictures asked for ahead are left out (in the order given) where they would take
+    // the pixel size of all pictures held past this many bytes (0: no limit).
+    std::size_t aheadBytes = std::size_t(28) << 20;
 
     static constexpr int kAuto = -1;
 };
@@ -65,7 +68,8 @@ public:
     // Pictures needed soon: decoded after everything asked for with get() (one at a
     // time on the workers, in what is left of the slices without them) and held, so
     // that trim() keeps them, until a later call leaves them out. One that cannot be
-    // decoded is logged when get() asks for it, as it would be then.
+    // decoded is logged when get() asks for it, as it would be then. Those beyond
+    // `aheadBytes` are left to get().
     void prefetch(const std::vector<std::string>& files);
     const std::vector<std::shared_ptr<Texture>>& prefetched() const { return prefetched_; }
     // Called with every name get() is asked for (tests follow what a scene loads).
@@ -97,6 +101,8 @@ public:
     // Pixel bytes of every picture held (width*height*4 each, wherever the pixels are).
     std::size_t pictureBytes() const;
     std::size_t pendingCount() const { return pending_.size(); }
+    // Counts the times pictures were forgotten (renderers let go of their copies then).
+    std::uint64_t forgets() const { return forgets_; }
 
     // Pictures get() was asked for the first time: decoded ahead already, asked for
     // ahead but still decoding, or not asked for ahead at all.
@@ -144,6 +150,7 @@ private:
     // whichever decode ended first.
     std::vector<std::pair<std::uint64_t, std::string>> toLog_;
     std::uint64_t asks_ = 0;
+    std::uint64_t forgets_ = 0;
     std::vector<std::shared_ptr<Texture>> prefetched_;
     std::function<void(const std::string&)> askHook_;
     Counts counts_;

@@ -176,11 +176,12 @@ protected:
     // later, such as animation frames, decode with the others).
     std::vector<std::shared_ptr<fw::Texture>> Held_Pictures;
 
-    // Once this scene runs with no fade under way (its own pictures asked for and
-    // mostly in), the pictures of the scenes it goes to next are decoded ahead.
+    // Once this scene runs alone (its fade-in over, so its own pictures are mostly in,
+    // and those of the scene before it gone), the pictures of the scenes it goes to
+    // next are decoded ahead.
     void Prefetch_When_Shown() {
         scheduleOnce([this] {
-            if (getParent() == fw::director().getRunningScene() && !fw::director().isInTransition())
+            if (getParent() == fw::director().getRunningScene() && fw::Engine::get().sceneSettled())
                 fw::textures().prefetch(T::Next_Pictures());
             else
                 Prefetch_When_Shown();
