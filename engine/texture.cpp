@@ -437,15 +437,10 @@ void TextureCache::prefetch(const std::vector<std::string>& files) {
         bytes += bytesOf(w, h);
         prefetched_.push_back(it != cache_.end() ? it->second : load(file, true));
     }
-    // The earlier set's pictures that nobody else holds now go.
-    bool gone = false;
-    for (std::shared_ptr<Texture>& t : earlier) {
-        if (t.use_count() != 2) continue;  // `earlier` and the cache
-        auto it = cache_.find(t->name);
-        if (it != cache_.end() && it->second == t) cache_.erase(it), gone = true;
-    }
+    // The earlier set's pictures that nobody else holds go now, with any others
+    // let go of since the last trim (an action that outlived its scene by a frame).
     earlier.clear();
-    if (gone) dropGone();
+    trim();
 }
 
 std::shared_ptr<Texture> TextureCache::load(const std::string& file, bool ahead) {
@@ -599,6 +594,12 @@ void TextureCache::dropGone() {
         if (cache_.count(it->first) == 0) it = unlogged_.erase(it);
         else ++it;
     }
+}
+
+std::vector<std::string> TextureCache::names() const {
+    std::vector<std::string> out;
+    for (const auto& entry : cache_) out.push_back(entry.first);
+    return out;
 }
 
 std::size_t TextureCache::pictureBytes() const {

@@ -69,7 +69,7 @@ public:
     // time on the workers, in what is left of the slices without them) and held, so
     // that trim() keeps them, until a later call leaves them out. One that cannot be
     // decoded is logged when get() asks for it, as it would be then. Those beyond
-    // `aheadBytes` are left to get().
+    // `aheadBytes` are left to get(). Then forgets what nobody holds, as trim() does.
     void prefetch(const std::vector<std::string>& files);
     const std::vector<std::shared_ptr<Texture>>& prefetched() const { return prefetched_; }
     // Called with every name get() is asked for (tests follow what a scene loads).
@@ -98,6 +98,8 @@ public:
     void markUploaded(const Texture& t);
 
     std::size_t size() const { return cache_.size(); }
+    // The names of the pictures held, in name order.
+    std::vector<std::string> names() const;
     // Pixel bytes of every picture held (width*height*4 each, wherever the pixels are).
     std::size_t pictureBytes() const;
     std::size_t pendingCount() const { return pending_.size(); }

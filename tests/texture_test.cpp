@@ -1,6 +1,7 @@
 // Pictures decoded ahead of drawing: on worker threads and in main-thread
 // slices alike, bad files, leaving a scene mid-decode, the window's drawing
-// while a picture decodes, and memory that follows the scene.
+// while a picture decodes, memory that follows the scene, and pictures asked for
+// ahead of need.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -351,6 +352,158 @@ TEST_P(TextureTest, MemoryFollowsTheScene) {
     EXPECT_TRUE(red.expired());
     EXPECT_EQ(e.textures().size(), 2u);
     EXPECT_EQ(renderer->textureCount(), 2u);
+}
+
+// Pictures asked for ahead: held through trim() until a later set leaves them out,
+// decoded after those asked for, and counted as ahead once a scene asks for them.
+TEST_P(TextureTest, PrefetchedPicturesAreHeldUntilASetLeavesThemOut) {
+    fw::Engine& e = start({});
+    e.textures().prefetch({"blue.png", "green.png"});
+    EXPECT_EQ(e.textures().size(), 2u);
+    auto red = e.textures().get("red.png");
+    e.textures().settle();  // what was asked for; not what was asked for ahead
+    EXPECT_FALSE(red->pending);
+    if (GetParam().threads == 0) {
+        EXPECT_TRUE(e.textures().prefetched()[0]->pending);
+    }
+    e.textures().trim();
+    EXPECT_EQ(e.textures().size(), 3u);
+
+    auto green = e.textures().get("green.png");
+    EXPECT_FALSE(green->ahead);
+    e.textures().settle();
+    EXPECT_FALSE(green->pending);
+    EXPECT_EQ(green->rgba.size(), 12u * 34u * 4u);
+    const fw::TextureCache::Counts& n = e.textures().counts();
+    EXPECT_EQ(n.onDemand, 1u);
+    EXPECT_EQ(n.ahead + n.aheadPending, 1u);
+
+    // A new set lets go of blue at once (nobody else holds it), keeps green.
+    e.textures().prefetch({"green.png"});
+    EXPECT_EQ(e.textures().size(), 2u);
+    green.reset();
+    e.textures().trim();
+    EXPECT_EQ(e.textures().size(), 2u);
+    e.textures().prefetch({});
+    EXPECT_EQ(e.textures().size(), 1u);
+    EXPECT_EQ(e.textures().pendingCount(), 0u);
+}
+
+// Asking ahead never logs: a picture that cannot be decoded is logged once, when
+// get() asks for it, and shows the placeholder, as it would have without asking ahead.
+TEST_P(TextureTest, APrefetchedBadPictureIsLoggedWhenAskedFor) {
+    writeBytes(dir_ / "text.png", "not a picture at all");
+    const std::string png = readBytes(dir_ / "blue.png");
+    writeBytes(dir_ / "damaged.png", png.substr(0, png.size() / 2));  // header intact, pixels cut short
+    struct Case {
+        const char* file;
+        const char* why;
+        int w;
+    };
+    const Case cases[] = {{"missing.png", "Couldn't open", 64}, {"text.png", "not a PNG", 64},
+                          {"damaged.png", "damaged PNG", 660}};
+    fw::Engine& e = start({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        e.textures().prefetch({c.file});
+        ASSERT_EQ(e.textures().prefetched().size(), 1u);
+        e.textures().wait(*e.textures().prefetched()[0]);  // decoded (and failed) before anyone asks
+        e.step(fw::Engine::kFrame);
+        EXPECT_EQ(logged("cannot load", c.file), 0);
+        auto t = e.textures().get(c.file);
+        e.textures().settle();
+        EXPECT_TRUE(t->placeholder);
+        EXPECT_EQ(t->width, c.w);
+        EXPECT_EQ(logged("cannot load", c.file), 1);
+        EXPECT_EQ(logged(c.why, c.file), 1);
+        e.textures().get(c.file);
+        t.reset();
+        e.textures().prefetch({});
+        e.textures().trim();
+        e.textures().get(c.file);
+        e.textures().settle();
+        EXPECT_EQ(logged("cannot load", c.file), 1);
+    }
+}
+
+// The set changed, the scene left and the engine destroyed while pictures asked
+// for ahead are still decoding.
+TEST_P(TextureTest, LeavingWhilePrefetchingNeitherCrashesNorKeepsThePictures) {
+    std::vector<std::string> big;
+    for (int i = 0; i < 16; ++i) {
+        big.push_back("big" + std::to_string(i) + ".png");
+        writePng(dir_ / big.back(), 500, 700, 0x808080ff);
+    }
+    fw::DecodeOptions window;
+    window.waitToDraw = false;
+    fw::Engine& e = start(window);
+    e.textures().prefetch(big);
+    e.step(fw::Engine::kFrame);
+    e.textures().prefetch({});
+    EXPECT_EQ(e.textures().size(), 0u);
+    EXPECT_EQ(e.textures().pendingCount(), 0u);
+    e.textures().prefetch(big);
+    e.step(fw::Engine::kFrame);
+    engine_.reset();
+}
+
+// Pictures asked for ahead stop where the pixels held would pass the limit; the
+// scene's own count, and those asked for ahead already are not counted twice.
+TEST_P(TextureTest, PrefetchStopsAtTheLimitOnThePixelsHeld) {
+    fw::DecodeOptions limited;
+    limited.aheadBytes = 660 * 992 * 4 + 30 * 20 * 4;
+    fw::Engine& e = start(limited);
+    auto red = e.textures().get("red.png");
+    e.textures().prefetch({"blue.png", "green.png"});  // green would pass it
+    ASSERT_EQ(e.textures().prefetched().size(), 1u);
+    EXPECT_EQ(e.textures().prefetched()[0]->name, "blue.png");
+    e.textures().prefetch({"blue.png"});  // the same set again: blue stays
+    EXPECT_EQ(e.textures().prefetched().size(), 1u);
+    red.reset();
+    e.textures().trim();
+    e.textures().prefetch({"green.png", "blue.png"});  // both fit now
+    EXPECT_EQ(e.textures().prefetched().size(), 2u);
+}
+
+// Without threads, pictures asked for ahead decode in what is left of the frames'
+// slices: after those asked for, and only those whose decode should fit.
+TEST_P(TextureTest, SlicesDecodeAheadWhatFitsAfterWhatIsAskedFor) {
+    if (GetParam().threads != 0) GTEST_SKIP() << "slices are the no-thread path";
+    fw::DecodeOptions window;
+    window.waitToDraw = false;
+    window.sliceSeconds = 1.0;
+    window.secondsPerPixel = 1e-5;  // red 6 ms, green 4 ms, blue 6.5 s
+    fw::Engine& e = start(window);
+    e.textures().prefetch({"blue.png", "red.png"});
+    auto green = e.textures().get("green.png");
+    e.textures().pump();
+    EXPECT_FALSE(green->pending);
+    const auto& ahead = e.textures().prefetched();
+    EXPECT_TRUE(ahead[0]->pending);   // blue: longer than any slice
+    EXPECT_FALSE(ahead[1]->pending);  // red
+    e.step(fw::Engine::kFrame);
+    EXPECT_TRUE(ahead[0]->pending);
+    auto blue = e.textures().get("blue.png");  // asked for: decoded now whatever it takes
+    e.textures().pump();
+    EXPECT_FALSE(blue->pending);
+    EXPECT_EQ(blue->rgba.size(), 660u * 992u * 4u);
+}
+
+// The window uploads what scenes asked for; pictures asked for ahead wait for a
+// scene to ask for them.
+TEST_P(TextureTest, OnlyPicturesAskedForByASceneAreUploadedAhead) {
+    fw::DecodeOptions window;
+    window.waitToDraw = false;
+    window.dropUploaded = true;
+    fw::Engine& e = start(window);
+    e.textures().prefetch({"green.png"});
+    e.textures().wait(*e.textures().prefetched()[0]);
+    auto red = e.textures().get("red.png");
+    e.textures().settle();
+    EXPECT_EQ(e.textures().nextToUpload(), red);
+    EXPECT_EQ(e.textures().nextToUpload(), nullptr);
+    auto green = e.textures().get("green.png");
+    EXPECT_EQ(e.textures().nextToUpload(), green);
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoding, TextureTest,
