@@ -1,7 +1,8 @@
 // A whole play in the window build, frame by frame: the replay script drives the
 // game in a real window (OpenGL under a virtual display), every frame is drawn
 // and presented, and the main thread's CPU time per frame, the resident memory
-// per scene and the cold start to the first presented frame are printed.
+// per scene, the pictures decoded ahead of need and the cold start to the first
+// presented frame are printed.
 //
 //   xvfb-run -a -s "-screen 0 1024x1280x24" build/release/fwplay [SCRIPT] [--plays N] [--fast] [--keep-freed]
 //
@@ -164,6 +165,7 @@ int main(int argc, char** argv) {
     std::vector<SceneMemory> memory;
     int play = 1;
     int returns = 0;
+    fw::TextureCache::Counts asked;
     {
         fw::MemoryReturn memoryReturn;
         fw::Engine engine(cfg, fw::makeMixerAudio());
@@ -194,10 +196,6 @@ int main(int argc, char** argv) {
                 memory.push_back({play, name, rss, rss, 0, 0, 0});
                 scene = name;
             }
-            if (getenv("FWPLAY_TRACE") && engine.frame() % 5 == 0)
-                std::printf("T %llu %s %d pics %.1f rss %.1f n %zu pend %zu pf %zu\n", (unsigned long long)engine.frame(), name.c_str(),
-                            engine.director().isInTransition(), engine.textures().pictureBytes() / 1048576.0, rss,
-                            engine.textures().size(), engine.textures().pendingCount(), engine.textures().prefetched().size());
             memory.back().endMb = rss;
             memory.back().heapMb = heapInUseMb();
             memory.back().uploaded = renderer->textureCount();
@@ -220,6 +218,7 @@ int main(int argc, char** argv) {
             }
         }
         play = plays;
+        asked = engine.textures().counts();
         engine.setStepHook(nullptr);
         returns = memoryReturn.returns();
         engine.director().shutdown();
@@ -249,6 +248,8 @@ int main(int argc, char** argv) {
     std::printf("frames held back for a picture still decoding: %d", heldTotal);
     for (const auto& [scene, n] : heldBy) std::printf(" %s %d", scene.c_str(), n);
     std::printf("\n");
+    std::printf("pictures a scene asked for: %zu decoded ahead, %zu still decoding ahead, %zu not asked for ahead\n",
+                asked.ahead, asked.aheadPending, asked.onDemand);
     std::printf("slowest frames:\n");
     for (std::size_t i = 0; i < std::min<std::size_t>(10, order.size()); ++i) {
         const Frame& f = frames[order[i]];

@@ -44,8 +44,7 @@ Pictures Decoration_View::Scene_Pictures() {
                           "DV_Sub_Pre.png", "DV_Sub_PanalThumb.png", "DC_Video.png", "DV_cake_Mandala.png"},
                          Numbered("DV_Main_Panal_%d.png", 1, kCategories)});
     for (int c = 0; c < kCategories; ++c) {
-        const Pictures thumbs = Numbered(fw::format("DV_Sub_Thumb_%d_%%d.png", c + 1).c_str(), 1, kItems);
-        out.insert(out.end(), thumbs.begin(), thumbs.end());
+        for (int i = 0; i < kItems; ++i) out.push_back(fw::format("DV_Sub_Thumb_%d_%d.png", c + 1, i + 1));
         out.push_back(kPlaces[c].start);
         out.push_back(kPlaces[c].off);
     }
