@@ -73,6 +73,13 @@ protected:
         return *engine_;
     }
     fw::TextureCache& cache() { return engine_->textures(); }
+    // As the window build decodes: no waiting to draw, pixels dropped once uploaded when `drop`.
+    static fw::DecodeOptions windowOptions(bool drop = false) {
+        fw::DecodeOptions o;
+        o.waitToDraw = false;
+        o.dropUploaded = drop;
+        return o;
+    }
     // Log lines holding `needle` (and `also`).
     int logged(const std::string& needle, const std::string& also = "") const {
         int n = 0;
@@ -434,9 +441,7 @@ TEST_P(TextureTest, LeavingWhilePrefetchingNeitherCrashesNorKeepsThePictures) {
         big.push_back("big" + std::to_string(i) + ".png");
         writePng(dir_ / big.back(), 500, 700, 0x808080ff);
     }
-    fw::DecodeOptions window;
-    window.waitToDraw = false;
-    fw::Engine& e = start(window);
+    fw::Engine& e = start(windowOptions());
     e.textures().prefetch(big);
     e.step(fw::Engine::kFrame);
     e.textures().prefetch({});
@@ -469,8 +474,7 @@ TEST_P(TextureTest, PrefetchStopsAtTheLimitOnThePixelsHeld) {
 // slices: after those asked for, and only those whose decode should fit.
 TEST_P(TextureTest, SlicesDecodeAheadWhatFitsAfterWhatIsAskedFor) {
     if (GetParam().threads != 0) GTEST_SKIP() << "slices are the no-thread path";
-    fw::DecodeOptions window;
-    window.waitToDraw = false;
+    fw::DecodeOptions window = windowOptions();
     window.sliceSeconds = 1.0;
     window.secondsPerPixel = 1e-5;  // red 6 ms, green 4 ms, blue 6.5 s
     fw::Engine& e = start(window);
@@ -492,10 +496,7 @@ TEST_P(TextureTest, SlicesDecodeAheadWhatFitsAfterWhatIsAskedFor) {
 // The window uploads what scenes asked for; pictures asked for ahead wait for a
 // scene to ask for them.
 TEST_P(TextureTest, OnlyPicturesAskedForByASceneAreUploadedAhead) {
-    fw::DecodeOptions window;
-    window.waitToDraw = false;
-    window.dropUploaded = true;
-    fw::Engine& e = start(window);
+    fw::Engine& e = start(windowOptions(true));
     e.textures().prefetch({"green.png"});
     e.textures().wait(*e.textures().prefetched()[0]);
     auto red = e.textures().get("red.png");
