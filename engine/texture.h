@@ -51,7 +51,7 @@ struct DecodeOptions {
     double secondsPerPixel = 0;
     // Pictures asked for ahead are left out (in the order given) where they would take
     // the pixel size of all pictures held past this many bytes (0: no limit).
-    std::size_t aheadBytes = std::size_t(28) << 20;
+    std::size_t aheadBytes = std::size_t(24) << 20;
 
     static constexpr int kAuto = -1;
 };

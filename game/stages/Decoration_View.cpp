@@ -243,6 +243,10 @@ void Decoration_View::Apply_Item(int i) {
         hnd_DV[0]->Particle(cake->getPosition(), 0, false);
         cake->setTag(i);
         cake->setTexture(fw::format(kPlaces[s].pattern, i + 1));
+        // Chosen just now and shown in this frame: the window gives its decode a few
+        // milliseconds rather than hold the frame back (replays take it in at the frame's end).
+        fw::TextureCache& cache = fw::textures();
+        if (!cache.options().waitToDraw) cache.waitFor(*cache.get(cake->getFile()), 0.008);
     }
 }
 
