@@ -1,6 +1,7 @@
 // The engine context and its frame step.
 #include "engine.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace fw {
@@ -41,6 +42,7 @@ void Engine::step(double dt) {
 }
 
 void Engine::tick(double dt) {
+    const auto began = std::chrono::steady_clock::now();
     director_.tick(dt);
     // Pictures follow the scenes: once a replaced scene is gone, forget the pictures
     // only it used. The director frees a scene one tick after it lets go of it.
@@ -54,7 +56,7 @@ void Engine::tick(double dt) {
     scheduler_.tick(dt);
     // Replays take in every picture asked for this frame, so that they run the same every time.
     if (textures_.options().waitToDraw) textures_.settle();
-    else textures_.pump();
+    else textures_.pump(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
 }
 
 void Engine::advance(double seconds) {

@@ -235,9 +235,10 @@ public:
 
     // Main thread without workers: runs the oldest job asked for, or else one asked for
     // ahead whose decode should take at most `budget` seconds; false when there is none.
-    bool runOne(double budget) {
+    // `asked`: pictures asked for may run too, not only those asked for ahead.
+    bool runOne(double budget, bool asked = true) {
         bool later = false;
-        std::shared_ptr<Job> job = take(false, later, budget);
+        std::shared_ptr<Job> job = take(false, later, budget, asked);
         if (!job) return false;
         using Clock = std::chrono::steady_clock;
         const auto start = Clock::now();
@@ -276,11 +277,16 @@ private:
     static bool settled(const Job& job) { return job.state.load() == Job::Done || job.state.load() == Job::Dropped; }
     // The oldest job still queued (dropped ones are skipped), or null. A job asked for
     // ahead is taken when none of them runs, and (when `budget` is not negative) the
-    // oldest that should decode within `budget` seconds.
-    std::shared_ptr<Job> take(bool block, bool& later, double budget = -1) {
+    // oldest that should decode within `budget` seconds. Without `asked`, only one
+    // asked for ahead, and none while one asked for waits.
+    std::shared_ptr<Job> take(bool block, bool& later, double budget = -1, bool asked = true) {
         std::unique_lock<std::mutex> lock(mu_);
         for (;;) {
-            while (!queue_.empty()) {
+            if (!asked) {
+                for (const auto& job : queue_)
+                    if (job->state.load() == Job::Queued) return nullptr;
+            }
+            while (asked && !queue_.empty()) {
                 std::shared_ptr<Job> job = std::move(queue_.front());
                 queue_.pop_front();
                 if (job->claim()) {
@@ -515,17 +521,22 @@ void TextureCache::finish(std::size_t index) {
     pending_.pop_back();
 }
 
-void TextureCache::pump() {
+void TextureCache::pump(double spent) {
     if (threads() == 0 && !pending_.empty() && options_.sliceSeconds > 0) {
         using Clock = std::chrono::steady_clock;
         // At least one picture a frame of those asked for, so that a slow machine
-        // still gets there; those asked for ahead only as far as the slice goes.
-        const auto end = Clock::now() + std::chrono::duration<double>(options_.sliceSeconds);
-        double left = options_.sliceSeconds;
-        while (pool_->runOne(left)) {
-            left = std::chrono::duration<double>(end - Clock::now()).count();
-            if (left <= 0) break;
+        // still gets there; those asked for ahead as far as the slice goes, or the
+        // frame's share for them.
+        const auto start = Clock::now();
+        const double slice = options_.sliceSeconds;
+        const double ahead = pastSlice_ ? slice : std::max(slice, options_.aheadFrameSeconds - std::max(0.0, spent));
+        pastSlice_ = false;
+        double used = 0;
+        while (pool_->runOne(ahead - used, used < slice)) {
+            used = std::chrono::duration<double>(Clock::now() - start).count();
+            if (used >= std::max(slice, ahead)) break;
         }
+        pastSlice_ = used > slice;
     }
     for (std::size_t i = pending_.size(); i-- > 0;) finish(i);
     flushLog();

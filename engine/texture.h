@@ -49,6 +49,11 @@ struct DecodeOptions {
     // decode should fit in what is left of it: seconds per pixel (0: learnt from the
     // decodes so far).
     double secondsPerPixel = 0;
+    // Without threads, a picture asked for ahead may also use the frame beyond the
+    // slice, up to this much of it (its earlier work counted), when its decode should
+    // fit: a big one would never fit a slice. The frame after one that ran past the
+    // slice keeps to the slice, so two steps drawn as one frame carry one such decode.
+    double aheadFrameSeconds = 0.010;
     // Pictures asked for ahead are left out (in the order given) where they would take
     // the pixel size of all pictures held past this many bytes (0: no limit).
     std::size_t aheadBytes = std::size_t(24) << 20;
@@ -82,7 +87,8 @@ public:
 
     // Main thread, once a frame: takes in finished decodes; without threads,
     // decodes for up to `sliceSeconds` first.
-    void pump();
+    // `spent`: how long the frame has run before this call.
+    void pump(double spent = 0);
     // Until this picture's pixels are there (decoding it here if nobody has started).
     void wait(Texture& t);
     // The same for at most about `seconds` (a small picture nobody has started is
@@ -157,6 +163,7 @@ private:
     std::function<void(const std::string&)> askHook_;
     Counts counts_;
     std::unique_ptr<Pool> pool_;
+    bool pastSlice_ = false;  // the last pump ran an ahead decode beyond its slice
 };
 
 // Decodes a PNG file (nothing else); false with `error` set on failure.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app.h"
 #include "backend.h"
@@ -67,6 +68,44 @@ void MemoryReturn::wait() {
 namespace {
 
 constexpr int kMaxStepsPerLoop = 5;
+
+#ifdef __EMSCRIPTEN__
+// The main thread's time in each browser frame, kept as a histogram of quarter
+// milliseconds (the last bucket takes everything longer), for the page to read.
+struct FrameTimes {
+    static constexpr int kBuckets = 400;
+    long long frames = 0, over = 0;  // over: frames past 1/60 s
+    double maxMs = 0;
+    long long bucket[kBuckets] = {};
+    struct Slow {
+        double ms;
+        long long frame;
+        std::string scene;
+    };
+    std::vector<Slow> slowest;  // the longest few, longest first
+    void add(double ms, const char* scene) {
+        ++frames;
+        over += ms > 1000.0 / 60;
+        maxMs = std::max(maxMs, ms);
+        bucket[std::min(kBuckets - 1, static_cast<int>(ms * 4))] += 1;
+        if (slowest.size() < kSlowest || ms > slowest.back().ms) {
+            if (slowest.size() == kSlowest) slowest.pop_back();
+            auto at = std::find_if(slowest.begin(), slowest.end(), [ms](const Slow& x) { return x.ms < ms; });
+            slowest.insert(at, Slow{ms, frames, scene});
+        }
+    }
+    static constexpr std::size_t kSlowest = 5;
+    double percentile(double p) const {
+        long long seen = 0;
+        for (int i = 0; i < kBuckets; ++i) {
+            seen += bucket[i];
+            if (seen > 0 && seen >= p * static_cast<double>(frames)) return (i + 1) / 4.0;
+        }
+        return 0;
+    }
+};
+FrameTimes gFrameTimes;
+#endif
 constexpr const char* kShotFile = "frostwick-shot.png";
 
 class WindowLoop {
@@ -296,6 +335,26 @@ public:
     }
 
     bool browserFrame(Renderer& renderer) {
+        const double began = emscripten_get_now();
+        const bool more = browserStep(renderer);
+        gFrameTimes.add(emscripten_get_now() - began, sceneName());
+        return more;
+    }
+
+    // The running scene's layer, as the dump names it.
+    const char* sceneName() {
+        Scene* s = engine_.director().getRunningScene();
+        if (!s) return "-";
+        if (s != namedScene_) {
+            namedScene_ = s;
+            sceneName_ = s->className();
+            for (auto& c : s->getChildren())
+                if (dynamic_cast<Layer*>(c.get())) sceneName_ = c->className();
+        }
+        return sceneName_.c_str();
+    }
+
+    bool browserStep(Renderer& renderer) {
         if (canvasStale_) fitCanvas();
         SDL_Event e;
         bool open = true;
@@ -346,6 +405,8 @@ private:
     double webOwed_ = 0;
     DrawList webList_;
     bool shown_ = false;
+    const Scene* namedScene_ = nullptr;
+    std::string sceneName_;
     bool canvasStale_ = true;
 #endif
 };
@@ -389,6 +450,27 @@ void applySurfaceAttrs() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* frostwick_dump() {
     static std::string text;
     text = gPageEngine ? dumpJson(*gPageEngine) : std::string("null");
+    return text.c_str();
+}
+
+// The main thread's time per frame so far, as JSON; valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* frostwick_frames() {
+    static std::string text;
+    const FrameTimes& t = gFrameTimes;
+    char head[160];
+    std::snprintf(head, sizeof head,
+                  "{\"frames\":%lld,\"over_16ms\":%lld,\"p50_ms\":%.2f,\"p99_ms\":%.2f,\"max_ms\":%.2f,\"slowest\":[",
+                  t.frames, t.over, t.percentile(0.5), t.percentile(0.99), t.maxMs);
+    text = head;
+    for (std::size_t i = 0; i < t.slowest.size(); ++i) {
+        char one[96];
+        std::snprintf(one, sizeof one, "%s{\"ms\":%.2f,\"frame\":%lld,\"scene\":\"", i ? "," : "", t.slowest[i].ms,
+                      t.slowest[i].frame);
+        text += one;
+        text += t.slowest[i].scene;  // class names: nothing to escape
+        text += "\"}";
+    }
+    text += "]}";
     return text.c_str();
 }
 #endif

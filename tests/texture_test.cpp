@@ -493,6 +493,26 @@ TEST_P(TextureTest, SlicesDecodeAheadWhatFitsAfterWhatIsAskedFor) {
     EXPECT_EQ(blue->rgba.size(), 660u * 992u * 4u);
 }
 
+// A picture asked for ahead that no slice would hold gets the frame's share for
+// them, less the frame's earlier work; the frame after keeps to the slice.
+TEST_P(TextureTest, SlicesGiveAPictureAskedForAheadTheFramesShareEveryOtherFrame) {
+    if (GetParam().threads != 0) GTEST_SKIP() << "slices are the no-thread path";
+    fw::DecodeOptions window = windowOptions();
+    window.sliceSeconds = 1e-9;
+    window.aheadFrameSeconds = 0.008;
+    window.secondsPerPixel = 1e-5;  // red 6 ms, green 4 ms
+    fw::Engine& e = start(window);
+    e.textures().prefetch({"red.png", "green.png"});
+    const auto& ahead = e.textures().prefetched();
+    e.textures().pump(0.003);  // 5 ms left of the share: green only
+    EXPECT_TRUE(ahead[0]->pending);
+    EXPECT_FALSE(ahead[1]->pending);
+    e.textures().pump();  // the frame after one past its slice
+    EXPECT_TRUE(ahead[0]->pending);
+    e.textures().pump();
+    EXPECT_FALSE(ahead[0]->pending);
+}
+
 // The window uploads what scenes asked for; pictures asked for ahead wait for a
 // scene to ask for them.
 TEST_P(TextureTest, OnlyPicturesAskedForByASceneAreUploadedAhead) {

@@ -322,6 +322,11 @@ async function runViewport(browserPath, vp, blocks) {
     const p2 = await sceneIs(page, 'Process_2', 30000);
     check(findInDump(p2, 'BG_Sprite') || p2.nodes, 'the batter stage has no scene tree');
     log(`batter stage reached at game time ${p2.time.toFixed(1)} s`);
+    const ft = await inPage(page, () => window.frostwick.frames());
+    if (ft) {
+      log(`main thread per frame: ${ft.frames} frames, p50 ${ft.p50_ms} ms, p99 ${ft.p99_ms} ms, longest ${ft.max_ms} ms, ${ft.over_16ms} over 16.7 ms`);
+      log(`  slowest: ${ft.slowest.map((f) => `${f.ms} ms (frame ${f.frame}, ${f.scene})`).join(', ')}`);
+    }
     await page.screenshot({ path: join(out, `${vp.name}-batter.png`) });
 
     check(errors.length === 0, `page errors: ${errors.join(' | ')}`);
