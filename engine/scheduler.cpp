@@ -9,17 +9,17 @@ namespace fw {
 
 void detail::Run::finish() {
     finished = true;
-    if (scheduler) scheduler->entries_[slot].ended = true;
+    if (scheduler) scheduler->entries_[slot].flags |= Scheduler::kEnded;
 }
 
 void detail::Run::orphan() {
     node = nullptr;
-    if (scheduler) scheduler->entries_[slot].ended = true;
+    if (scheduler) scheduler->entries_[slot].flags |= Scheduler::kEnded;
 }
 
 Scheduler::~Scheduler() {
     // Nodes that outlive the scheduler must not reach it.
-    for (Entry& e : entries_) e.run->scheduler = nullptr;
+    for (auto& r : runs_) r->scheduler = nullptr;
 }
 
 void Scheduler::add(Kind kind, std::shared_ptr<detail::Run> run, double duration) {
@@ -27,8 +27,29 @@ void Scheduler::add(Kind kind, std::shared_ptr<detail::Run> run, double duration
     nodeFields_ = static_cast<const char*>(node->hotFields()) - reinterpret_cast<const char*>(node);
     run->scheduler = this;
     run->slot = entries_.size();
-    const bool ended = run->finished || !node;
-    entries_.push_back({std::move(run), node, 0.0, duration, kind, ended, false, false, {}});
+    std::uint8_t flags = kind == Kind::Timer ? kTimer : kind == Kind::Update ? kUpdate : 0;
+    if (run->finished || !node) flags |= kEnded;
+    entries_.push_back({node, nullptr, 0.0, duration, {}, {}, 0, flags});
+    runs_.push_back(std::move(run));
+}
+
+void Scheduler::Entry::setPath(const ActionPath& p) {
+    leaf = p.leaf;
+    levels = static_cast<std::uint8_t>(p.levels);
+    for (int k = 0; k < p.levels; ++k) {
+        end[k] = p.end[k];
+        offset[k] = p.offset[k];
+    }
+}
+
+void Scheduler::seekChain(std::size_t i, double T) {
+    Action* a = actionOf(i);
+    a->seek(T);  // may move the entry
+    ActionPath path;
+    const bool on = a->pathDown(path);
+    Entry& e = entries_[i];
+    e.flags = static_cast<std::uint8_t>(on ? e.flags | kOnPath : e.flags & ~kOnPath);
+    if (on) e.setPath(path);
 }
 
 void Scheduler::addAction(const std::shared_ptr<detail::ActionRun>& run) {
@@ -48,12 +69,12 @@ void Scheduler::step(std::size_t i, detail::Run& run, double dt) {
     if (!node->isRunning()) return;  // waits until its node is in the running scene
 
     // A call out may add entries and move this one: it is looked up again after each.
-    switch (entries_[i].kind) {
+    switch (entries_[i].kind()) {
         case Kind::Action: {
             auto& r = static_cast<detail::ActionRun&>(run);
-            if (!entries_[i].started) {
+            if (!(entries_[i].flags & kStarted)) {
                 r.action->start(node);
-                entries_[i].started = true;
+                entries_[i].flags |= kStarted;
             }
             const double elapsed = entries_[i].elapsed += dt;
             const double d = r.action->duration();
@@ -87,6 +108,35 @@ void Scheduler::step(std::size_t i, detail::Run& run, double dt) {
     }
 }
 
+// Seeks the entry's running part when time T keeps inside every level's window.
+[[gnu::always_inline]] inline bool Scheduler::within(const Entry& e, double T) {
+    double t = T;
+    switch (e.levels) {
+        case 3:
+            if (!(t + kEpsilon < e.end[0])) return false;
+            t = std::max(0.0, t - e.offset[0]);
+            if (!(t + kEpsilon < e.end[1])) return false;
+            t = std::max(0.0, t - e.offset[1]);
+            if (!(t + kEpsilon < e.end[2])) return false;
+            t = std::max(0.0, t - e.offset[2]);
+            break;
+        case 2:
+            if (!(t + kEpsilon < e.end[0])) return false;
+            t = std::max(0.0, t - e.offset[0]);
+            if (!(t + kEpsilon < e.end[1])) return false;
+            t = std::max(0.0, t - e.offset[1]);
+            break;
+        case 1:
+            if (!(t + kEpsilon < e.end[0])) return false;
+            t = std::max(0.0, t - e.offset[0]);
+            break;
+        default:
+            break;
+    }
+    e.leaf->seek(t);
+    return true;
+}
+
 void Scheduler::tick(double dt) {
     // Entries added during this tick wait for the next one. The vector may grow
     // while we step; each run stays where its entry keeps it.
@@ -102,36 +152,28 @@ void Scheduler::tick(double dt) {
             const char* fields = reinterpret_cast<const char*>(next.node) + nodeFields_;
             __builtin_prefetch(fields);
             __builtin_prefetch(fields + 64);
-            __builtin_prefetch(next.path.leaf);
-            __builtin_prefetch(reinterpret_cast<const char*>(next.path.leaf) + 64);
+            __builtin_prefetch(next.leaf);
+            __builtin_prefetch(reinterpret_cast<const char*>(next.leaf) + 64);
         }
         Entry& e = entries_[i];
-        if (e.ended) {
+        // Most frames of most actions: a step inside the action's time, and inside
+        // the window of every level on the way down to the part it runs.
+        if (e.flags == (kStarted | kOnPath) && e.node->isRunning()) {
+            const double T = e.elapsed + dt;
+            if (T + kEpsilon < e.duration) {
+                e.elapsed = T;
+                if (!within(e, T)) seekChain(i, T);
+                continue;
+            }
+        } else if (e.flags & kEnded) {
             dropped = true;
             continue;
-        }
-        // Most frames of most actions: a step inside the action's time, and inside
-        // the window of the part it runs.
-        if (e.kind == Kind::Action && e.started && e.node->isRunning() && e.elapsed + dt + kEpsilon < e.duration) {
-            const double T = e.elapsed += dt;
-            if (e.onPath) {
-                double t = T;
-                int k = 0;
-                for (; k < e.path.levels && t + kEpsilon < e.path.end[k]; ++k) t = std::max(0.0, t - e.path.offset[k]);
-                if (k == e.path.levels) {
-                    e.path.leaf->seek(t);
-                    continue;
-                }
-            }
-            Action* a = actionOf(e);
-            a->seek(T);  // may move e
-            Entry& f = entries_[i];
-            f.path.levels = 0;
-            f.onPath = a->pathDown(f.path);
+        } else if (e.flags == kStarted && e.node->isRunning() && e.elapsed + dt + kEpsilon < e.duration) {
+            seekChain(i, e.elapsed += dt);
             continue;
         }
-        step(i, *e.run, dt);
-        dropped = dropped || entries_[i].ended;
+        step(i, *runs_[i], dt);
+        dropped = dropped || (entries_[i].flags & kEnded);
     }
     ticking_ = false;
     kept_.clear();  // may free nodes: their runs go at the next tick
@@ -139,16 +181,20 @@ void Scheduler::tick(double dt) {
     if (!dropped) return;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        detail::Run& run = *entries_[i].run;
-        if (entries_[i].ended) {
+        detail::Run& run = *runs_[i];
+        if (entries_[i].flags & kEnded) {
             run.scheduler = nullptr;  // later ends of the run are nothing to us
             continue;
         }
         run.slot = kept;
-        if (kept != i) entries_[kept] = std::move(entries_[i]);
+        if (kept != i) {
+            entries_[kept] = entries_[i];
+            runs_[kept] = std::move(runs_[i]);
+        }
         ++kept;
     }
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
+    entries_.resize(kept);
+    runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(kept), runs_.end());
 }
 
 }  // namespace fw

@@ -64,25 +64,38 @@ public:
 
 private:
     enum class Kind : std::uint8_t { Action, Timer, Update };
-    // What a step reads first is in the entry itself, so that entries further on
-    // can be fetched ahead while this one steps.
+    // An entry's state in one byte, so that the common step tests it once.
+    enum Flag : std::uint8_t {
+        kEnded = 1,    // the run finished or its node went: dropped at the end of a tick
+        kStarted = 2,  // the action's start() was called
+        kOnPath = 4,   // the way down holds since the action's last seek
+        kTimer = 8,
+        kUpdate = 16,
+    };
+    // What a step reads, and nothing else, so that entries further on can be
+    // fetched ahead while this one steps; the runs sit apart in runs_.
     struct Entry {
-        std::shared_ptr<detail::Run> run;
         Node* node;
+        Action* leaf;     // of the way down, while kOnPath
         double elapsed;   // an action's time since its start
         double duration;  // the action's
-        Kind kind;
-        bool ended;       // the run finished or its node went: dropped at the end of a tick
-        bool started;     // the action's start() was called
-        bool onPath;      // `path` holds since the action's last seek
-        ActionPath path;
+        double end[ActionPath::kLevels];
+        double offset[ActionPath::kLevels];
+        std::uint8_t levels;
+        std::uint8_t flags;
+        Kind kind() const { return flags & kTimer ? Kind::Timer : flags & kUpdate ? Kind::Update : Kind::Action; }
+        void setPath(const ActionPath& p);
     };
     void add(Kind kind, std::shared_ptr<detail::Run> run, double duration);
-    static Action* actionOf(const Entry& e) { return static_cast<detail::ActionRun&>(*e.run).action.get(); }
+    Action* actionOf(std::size_t i) const { return static_cast<detail::ActionRun&>(*runs_[i]).action.get(); }
     friend struct detail::Run;
     // Steps entries_[i], whose run is `run`; finishes the run once it is done for good.
     void step(std::size_t i, detail::Run& run, double dt);
+    static bool within(const Entry& e, double T);
+    // Seeks entries_[i]'s action from the top and takes its new way down.
+    void seekChain(std::size_t i, double T);
     std::vector<Entry> entries_;
+    std::vector<std::shared_ptr<detail::Run>> runs_;  // entries_[i]'s at runs_[i]
     // Where a node's per-frame fields sit from its start, the same for every node:
     // they are fetched ahead, even of a node that is gone (fetching reads nothing).
     std::ptrdiff_t nodeFields_ = 0;
