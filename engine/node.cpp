@@ -232,14 +232,15 @@ constexpr double kDrawWaitSeconds = 0.003;
     const Texture& tex = *shown_;
     // The picture's pixel rectangle is stretched over the content size.
     const Size cs = getContentSize();
+    const auto alpha = static_cast<std::uint8_t>(getOpacity());  // kept in 0..255
     if (cs.width == tex.width && cs.height == tex.height) {
-        pushPicture(out, tex, world, getOpacity());
+        pushQuad(out, tex, world, alpha);
         return;
     }
     Affine fit;
     fit.a = tex.width ? cs.width / tex.width : 0;
     fit.d = tex.height ? cs.height / tex.height : 0;
-    pushPicture(out, tex, world * fit, getOpacity());
+    pushQuad(out, tex, world * fit, alpha);
 }
 
 void Node::visit(DrawList& out, const Affine& parent) {
@@ -262,6 +263,7 @@ void Node::visitWith(DrawList& out, const Affine& world) {
     // A child a few places on is fetched while this one draws: its transform and
     // what a sprite draws with.
     constexpr size_t kAhead = 8;
+    Affine mapped;
     for (; i < n; ++i) {
         if (i + kAhead < n) {
             const char* next = static_cast<const char*>(order[i + kAhead]->hotFields());
@@ -272,7 +274,6 @@ void Node::visitWith(DrawList& out, const Affine& world) {
         Node* c = order[i];
         if (!c->visible_) continue;
         if (c->transformDirty_) c->refreshTransform();
-        Affine mapped;
         const Affine& w = asIs ? c->transform_ : (mapped = world * c->transform_);
         // Leaves, most of a tree, draw straight away; sprites without a virtual call.
         if (!c->children_.empty()) c->visitWith(out, w);

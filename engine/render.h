@@ -43,12 +43,10 @@ struct DrawList {
 };
 
 // Appends a picture's quad: `world` maps the picture's pixel rectangle (0,0)-(w,h).
-inline void pushPicture(DrawList& out, const Texture& tex, const Affine& world, int opacity,
-                        Blend blend = Blend::Alpha, std::uint8_t r = 255, std::uint8_t g = 255,
-                        std::uint8_t b = 255) {
+inline void pushQuad(DrawList& out, const Texture& tex, const Affine& world, std::uint8_t a,
+                     Blend blend = Blend::Alpha, std::uint8_t r = 255, std::uint8_t g = 255, std::uint8_t b = 255) {
     const float w = static_cast<float>(tex.width);
     const float h = static_cast<float>(tex.height);
-    const auto a = static_cast<std::uint8_t>(std::clamp(opacity, 0, 255));
 
     // Corners in the order of DrawQuad: bottom-left, bottom-right, top-right, top-left.
     // The picture's top row sits at local y = h, so that is where v = 0. These are
@@ -71,6 +69,13 @@ inline void pushPicture(DrawList& out, const Texture& tex, const Affine& world, 
         o.b = b;
         o.a = a;
     }
+}
+
+// The same with any opacity, clamped to 0..255.
+inline void pushPicture(DrawList& out, const Texture& tex, const Affine& world, int opacity,
+                        Blend blend = Blend::Alpha, std::uint8_t r = 255, std::uint8_t g = 255,
+                        std::uint8_t b = 255) {
+    pushQuad(out, tex, world, static_cast<std::uint8_t>(std::clamp(opacity, 0, 255)), blend, r, g, b);
 }
 
 // Draws draw lists into pixels of a given output size (exact fit: both axes stretched).
