@@ -111,24 +111,22 @@ void Scheduler::step(std::size_t i, detail::Run& run, double dt) {
 // Seeks the entry's running part when time T keeps inside every level's window.
 [[gnu::always_inline]] inline bool Scheduler::within(const Entry& e, double T) {
     double t = T;
+    // One level: its window holds, and it hands the time on.
+    auto pass = [&t, &e](int k) {
+        if (!(t + kEpsilon < e.end[k])) return false;
+        t = std::max(0.0, t - e.offset[k]);
+        return true;
+    };
+    // Unrolled: the loop would cost more than the levels.
     switch (e.levels) {
         case 3:
-            if (!(t + kEpsilon < e.end[0])) return false;
-            t = std::max(0.0, t - e.offset[0]);
-            if (!(t + kEpsilon < e.end[1])) return false;
-            t = std::max(0.0, t - e.offset[1]);
-            if (!(t + kEpsilon < e.end[2])) return false;
-            t = std::max(0.0, t - e.offset[2]);
+            if (!pass(0) || !pass(1) || !pass(2)) return false;
             break;
         case 2:
-            if (!(t + kEpsilon < e.end[0])) return false;
-            t = std::max(0.0, t - e.offset[0]);
-            if (!(t + kEpsilon < e.end[1])) return false;
-            t = std::max(0.0, t - e.offset[1]);
+            if (!pass(0) || !pass(1)) return false;
             break;
         case 1:
-            if (!(t + kEpsilon < e.end[0])) return false;
-            t = std::max(0.0, t - e.offset[0]);
+            if (!pass(0)) return false;
             break;
         default:
             break;
