@@ -117,19 +117,14 @@ void Scheduler::step(std::size_t i, detail::Run& run, double dt) {
         t = std::max(0.0, t - e.offset[k]);
         return true;
     };
-    // Unrolled: the loop would cost more than the levels.
-    switch (e.levels) {
-        case 3:
-            if (!pass(0) || !pass(1) || !pass(2)) return false;
-            break;
-        case 2:
-            if (!pass(0) || !pass(1)) return false;
-            break;
-        case 1:
-            if (!pass(0)) return false;
-            break;
-        default:
-            break;
+    // Unrolled, the most common depths first: a loop would cost more than the levels.
+    const int levels = e.levels;
+    if (levels == 1) {
+        if (!pass(0)) return false;
+    } else if (levels == 2) {
+        if (!pass(0) || !pass(1)) return false;
+    } else if (levels == 3) {
+        if (!pass(0) || !pass(1) || !pass(2)) return false;
     }
     e.leaf->seek(t);
     return true;
