@@ -142,11 +142,16 @@ void Scheduler::tick(double dt) {
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) {
             const Entry& next = entries_[i + kAhead];
-            const char* fields = reinterpret_cast<const char*>(next.node) + nodeFields_;
-            __builtin_prefetch(fields);
-            __builtin_prefetch(fields + 64);
-            __builtin_prefetch(next.leaf);
-            __builtin_prefetch(reinterpret_cast<const char*>(next.leaf) + 64);
+            // Timers and updates have no leaf; a gone node has no fields.
+            if (next.node) {
+                const char* fields = reinterpret_cast<const char*>(next.node) + nodeFields_;
+                __builtin_prefetch(fields);
+                __builtin_prefetch(fields + 64);
+            }
+            if (next.leaf) {
+                __builtin_prefetch(next.leaf);
+                __builtin_prefetch(reinterpret_cast<const char*>(next.leaf) + 64);
+            }
         }
         Entry& e = entries_[i];
         // Most frames of most actions: a step inside the action's time, and inside
