@@ -74,13 +74,9 @@ double heapInUseMb() {
 #endif
 }
 
-// The game's scene object: the first layer under the engine scene.
 std::string sceneName(fw::Engine& e) {
-    fw::Scene* s = e.director().getRunningScene();
-    if (!s) return "-";
-    for (auto& c : s->getChildren())
-        if (dynamic_cast<fw::Layer*>(c.get())) return c->className();
-    return s->className();
+    const std::string name = e.director().runningSceneName();
+    return name.empty() ? "-" : name;
 }
 
 struct Frame {

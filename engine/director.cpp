@@ -10,6 +10,13 @@
 
 namespace fw {
 
+std::string Director::runningSceneName() const {
+    if (!running_) return {};
+    for (auto& c : running_->getChildren())
+        if (dynamic_cast<Layer*>(c.get())) return c->className();
+    return running_->className();
+}
+
 void View::setDesignResolutionSize(float w, float h, FitPolicy) {
     design_ = {w, h};
     hasDesign_ = true;

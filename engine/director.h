@@ -51,6 +51,9 @@ public:
     // The old one keeps running, without input, until the fade ends and releases it.
     void replaceSceneFade(std::shared_ptr<Scene> scene, float seconds);
     Scene* getRunningScene() const { return running_.get(); }
+    // The running game scene's class: the first layer under the engine scene (the
+    // engine scene's own without one), empty without a running scene.
+    std::string runningSceneName() const;
     bool isInTransition() const { return outgoing_ != nullptr || fadeTotal_ > 0; }
 
     // The engine's own panel over the scene (overlay.h), one at a time: false when one is

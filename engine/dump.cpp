@@ -45,17 +45,7 @@ std::string dumpJson(Engine& e) {
     Director& d = e.director();
     j["time"] = e.time();
     Scene* scene = d.getRunningScene();
-    std::string name;
-    // The game's scene object is the first layer under the engine scene.
-    if (scene) {
-        name = scene->className();
-        for (auto& c : scene->getChildren())
-            if (dynamic_cast<Layer*>(c.get())) {
-                name = c->className();
-                break;
-            }
-    }
-    j["scene"] = scene ? Json(name) : Json(nullptr);
+    j["scene"] = scene ? Json(d.runningSceneName()) : Json(nullptr);
     j["transition"] = d.isInTransition();
     j["touch_enabled"] = e.events().isEnabled();
     j["ended"] = d.hasEnded();

@@ -534,7 +534,7 @@ void TextureCache::pump(double spent) {
         double used = 0;
         while (pool_->runOne(ahead - used, used < slice)) {
             used = std::chrono::duration<double>(Clock::now() - start).count();
-            if (used >= std::max(slice, ahead)) break;
+            if (used >= ahead) break;  // ahead is never below the slice
         }
         pastSlice_ = used > slice;
     }

@@ -341,15 +341,12 @@ public:
         return more;
     }
 
-    // The running scene's layer, as the dump names it.
+    // The running scene's name, as the dump gives it (worked out once a scene).
     const char* sceneName() {
-        Scene* s = engine_.director().getRunningScene();
-        if (!s) return "-";
+        const Scene* s = engine_.director().getRunningScene();
         if (s != namedScene_) {
             namedScene_ = s;
-            sceneName_ = s->className();
-            for (auto& c : s->getChildren())
-                if (dynamic_cast<Layer*>(c.get())) sceneName_ = c->className();
+            sceneName_ = s ? engine_.director().runningSceneName() : "-";
         }
         return sceneName_.c_str();
     }
@@ -406,7 +403,7 @@ private:
     DrawList webList_;
     bool shown_ = false;
     const Scene* namedScene_ = nullptr;
-    std::string sceneName_;
+    std::string sceneName_ = "-";
     bool canvasStale_ = true;
 #endif
 };
