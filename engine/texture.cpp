@@ -3,29 +3,10 @@
 // files. Only the main thread touches Texture objects; workers fill Jobs.
 #include "texture.h"
 
+#include <png.h>
+
+#include <csetjmp>
 #include <cstdlib>
-
-// stb_image's PNG reader only, private to this file. No allocation of it may pass
-// what the largest picture needs (16-bit RGBA at 4096 a side, twice over), so a
-// file that inflates without end fails instead of eating the memory.
-namespace {
-constexpr std::size_t kMaxDecodeBytes = std::size_t(4096) * 4096 * 8 * 2;
-void* stbMalloc(std::size_t n) { return n > kMaxDecodeBytes ? nullptr : std::malloc(n); }
-void* stbRealloc(void* p, std::size_t n) { return n > kMaxDecodeBytes ? nullptr : std::realloc(p, n); }
-}  // namespace
-#define STBI_MALLOC(n) stbMalloc(n)
-#define STBI_REALLOC(p, n) stbRealloc(p, n)
-#define STBI_FREE(p) std::free(p)
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#define STBI_NO_HDR
-#define STBI_MAX_DIMENSIONS 4096
-#define STBI_FAILURE_USERMSG
-#include <stb_image.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -81,17 +62,21 @@ static bool readFile(const std::string& path, std::vector<unsigned char>& bytes,
     return ok;
 }
 
-// Only PNG is decoded, by stb_image's PNG reader: whatever the bytes look like,
-// no other format's loader sees them.
-bool decodeImage(const std::string& path, Texture& out, std::string& error) {
-    std::vector<unsigned char> bytes;
-    if (!readFile(path, bytes, error)) return false;
+// No allocation of the PNG reader may pass what the largest picture needs (16-bit
+// RGBA at 4096 a side, twice over), so a file that inflates without end fails
+// instead of eating the memory.
+static constexpr std::size_t kMaxDecodeBytes = std::size_t(4096) * 4096 * 8 * 2;
+// Bytes fed to the reader at a time when a decode may stop: what they inflate to
+// is decoded before it looks at the clock again.
+static constexpr std::size_t kFeedBytes = 512;
+
+// The file's bytes checked before any reader sees them: a PNG signature, and every
+// chunk ending inside the file.
+static bool checkChunks(const std::vector<unsigned char>& bytes, std::string& error) {
     if (bytes.size() < 8 || std::memcmp(bytes.data(), kPngSignature, 8) != 0) {
         error = "not a PNG file";
         return false;
     }
-    // Every chunk must end inside the file (stb_image would make room for a claimed
-    // length before reading it).
     for (std::size_t at = 8;;) {
         if (bytes.size() - at < 12) {
             error = "a damaged PNG (cut short before its end)";
@@ -103,28 +88,142 @@ bool decodeImage(const std::string& path, Texture& out, std::string& error) {
             error = "a damaged PNG (a chunk runs past the end of the file)";
             return false;
         }
-        if (std::memcmp(c + 4, "IEND", 4) == 0) break;
+        if (std::memcmp(c + 4, "IEND", 4) == 0) return true;
         at += 12 + length;
     }
-    const int n = static_cast<int>(bytes.size());
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), n, &w, &h, &channels)) {
-        error = std::string("a damaged PNG (") + stbi_failure_reason() + ")";
+}
+
+// A PNG decoded as its bytes are fed to libpng's push reader, so that a decode can
+// stop between any two pieces and go on later. Every picture comes out as 8-bit
+// RGBA, straight alpha: palettes, grey and transparent colours expanded, 16-bit
+// samples cut to their high byte, no gamma applied.
+class PngDecode {
+public:
+    enum Result { More, Done, Failed };
+
+    explicit PngDecode(const std::string& path) {
+        if (!readFile(path, bytes_, error_) || !checkChunks(bytes_, error_)) {
+            failed_ = true;
+            return;
+        }
+        png_ = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, this, onError, onWarning, nullptr, onMalloc, onFree);
+        if (png_) info_ = png_create_info_struct(png_);
+        if (!png_ || !info_ || !start()) {
+            fail();
+            return;
+        }
+    }
+    ~PngDecode() {
+        if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
+    }
+    PngDecode(const PngDecode&) = delete;
+    PngDecode& operator=(const PngDecode&) = delete;
+
+    // Feeds the file until its pixels are all there, or (with `timed`) until `until`.
+    Result run(bool timed, std::chrono::steady_clock::time_point until) {
+        while (!failed_ && !ended_) {
+            if (at_ == bytes_.size()) {
+                error_ = "a damaged PNG (its pixels end early)";
+                failed_ = true;
+                break;
+            }
+            const std::size_t n = timed ? std::min(kFeedBytes, bytes_.size() - at_) : bytes_.size() - at_;
+            if (!feed(bytes_.data() + at_, n)) {
+                fail();
+                break;
+            }
+            at_ += n;
+            if (!ended_ && timed && std::chrono::steady_clock::now() >= until) return More;
+        }
+        if (failed_) return Failed;
+        if (rgba_.size() != std::size_t(width_) * height_ * 4) {
+            error_ = "a damaged PNG (no pixels)";
+            failed_ = true;
+            return Failed;
+        }
+        return Done;
+    }
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    std::vector<std::uint8_t>& pixels() { return rgba_; }
+    const std::string& error() const { return error_; }
+
+private:
+    // libpng reports errors by longjmp out of these two: nothing between them and
+    // the setjmp owns memory.
+    bool start() {
+        if (setjmp(png_jmpbuf(png_))) return false;
+        png_set_crc_action(png_, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);  // a damaged chunk is a damaged file
+        png_set_user_limits(png_, TextureCache::kMaxSide, TextureCache::kMaxSide);
+        png_set_progressive_read_fn(png_, this, onInfo, onRow, onEnd);
+        return true;
+    }
+    bool feed(unsigned char* data, std::size_t n) {
+        if (setjmp(png_jmpbuf(png_))) return false;
+        png_process_data(png_, info_, data, n);
+        return true;
+    }
+    void fail() {
+        failed_ = true;
+        if (error_.empty()) error_ = std::string("a damaged PNG (") + (message_[0] ? message_ : "no memory for the reader") + ")";
+    }
+
+    static void onError(png_structp png, png_const_charp message) {
+        auto* self = static_cast<PngDecode*>(png_get_error_ptr(png));
+        std::snprintf(self->message_, sizeof self->message_, "%s", message);
+        png_longjmp(png, 1);
+    }
+    static void onWarning(png_structp, png_const_charp) {}
+    static png_voidp onMalloc(png_structp, png_alloc_size_t n) { return n > kMaxDecodeBytes ? nullptr : std::malloc(n); }
+    static void onFree(png_structp, png_voidp p) { std::free(p); }
+
+    static void onInfo(png_structp png, png_infop info) {
+        auto* self = static_cast<PngDecode*>(png_get_progressive_ptr(png));
+        png_uint_32 w = 0, h = 0;
+        int depth = 0, colour = 0;
+        png_get_IHDR(png, info, &w, &h, &depth, &colour, nullptr, nullptr, nullptr);
+        if (w == 0 || h == 0 || w > TextureCache::kMaxSide || h > TextureCache::kMaxSide)
+            png_error(png, "a size out of bounds");
+        png_set_expand(png);  // palettes, grey below 8 bits and transparent colours
+        png_set_strip_16(png);
+        if (!(colour & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
+        if (!(colour & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+            png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+        png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) != std::size_t(w) * 4) png_error(png, "an unexpected pixel layout");
+        self->width_ = static_cast<int>(w);
+        self->height_ = static_cast<int>(h);
+        self->rgba_.assign(std::size_t(w) * h * 4, 0);
+    }
+    static void onRow(png_structp png, png_bytep row, png_uint_32 y, int) {
+        auto* self = static_cast<PngDecode*>(png_get_progressive_ptr(png));
+        if (!row || y >= static_cast<png_uint_32>(self->height_)) return;
+        png_progressive_combine_row(png, self->rgba_.data() + std::size_t(y) * self->width_ * 4, row);
+    }
+    static void onEnd(png_structp png, png_infop) { static_cast<PngDecode*>(png_get_progressive_ptr(png))->ended_ = true; }
+
+    std::vector<unsigned char> bytes_;
+    std::size_t at_ = 0;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+    int width_ = 0, height_ = 0;
+    std::vector<std::uint8_t> rgba_;
+    bool ended_ = false, failed_ = false;
+    std::string error_;
+    char message_[160] = {0};
+};
+
+bool decodeImage(const std::string& path, Texture& out, std::string& error) {
+    PngDecode png(path);
+    if (png.run(false, {}) != PngDecode::Done) {
+        error = png.error();
         return false;
     }
-    if (w <= 0 || h <= 0 || w > TextureCache::kMaxSide || h > TextureCache::kMaxSide) {
-        error = sizeError(w, h);
-        return false;
-    }
-    unsigned char* pixels = stbi_load_from_memory(bytes.data(), n, &w, &h, &channels, 4);
-    if (!pixels) {
-        error = std::string("a damaged PNG (") + stbi_failure_reason() + ")";
-        return false;
-    }
-    out.width = w;
-    out.height = h;
-    out.rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(pixels);
+    out.width = png.width();
+    out.height = png.height();
+    out.rgba = std::move(png.pixels());
     return true;
 }
 
@@ -188,14 +287,29 @@ struct TextureCache::Job {
     bool ok = false;
     std::string error;
 
+    // Begun and stopped part way (main-thread slices only): goes on from there.
+    std::unique_ptr<PngDecode> decode;
+
     // Claims a queued job; false when someone else has it or it was dropped.
     bool claim() {
         int expected = Queued;
         return state.compare_exchange_strong(expected, Running);
     }
-    void run() {
-        ok = decodeImage(path, result, error);
-        if (!ok) result.rgba.clear();
+    // Decodes until done, or with `timed` until `until`; true when done.
+    bool run(bool timed = false, std::chrono::steady_clock::time_point until = {}) {
+        if (!decode) decode = std::make_unique<PngDecode>(path);
+        const PngDecode::Result r = decode->run(timed, until);
+        if (r == PngDecode::More) return false;
+        ok = r == PngDecode::Done;
+        if (ok) {
+            result.width = decode->width();
+            result.height = decode->height();
+            result.rgba = std::move(decode->pixels());
+        } else {
+            error = decode->error();
+        }
+        decode.reset();
+        return true;
     }
 };
 
@@ -205,9 +319,7 @@ struct TextureCache::Job {
 // main thread from pump(), wait() and settle().
 class TextureCache::Pool {
 public:
-    Pool(int threads, double secondsPerPixel) : wanted_(threads), fixedRate_(secondsPerPixel > 0) {
-        if (fixedRate_) rate_ = secondsPerPixel;
-    }
+    explicit Pool(int threads) : wanted_(threads) {}
     ~Pool() {
         {
             std::lock_guard<std::mutex> lock(mu_);
@@ -233,21 +345,16 @@ public:
         work_.notify_one();
     }
 
-    // Main thread without workers: runs the oldest job asked for, or else one asked for
-    // ahead whose decode should take at most `budget` seconds; false when there is none.
-    // `asked`: pictures asked for may run too, not only those asked for ahead.
-    bool runOne(double budget, bool asked = true) {
+    // Main thread without workers: goes on with the oldest job asked for, or else the
+    // oldest asked for ahead, for at most about `seconds`; false when there is none.
+    // One stopped part way is the first taken next time.
+    bool runFor(double seconds) {
         bool later = false;
-        std::shared_ptr<Job> job = take(false, later, budget, asked);
+        std::shared_ptr<Job> job = take(false, later);
         if (!job) return false;
-        using Clock = std::chrono::steady_clock;
-        const auto start = Clock::now();
-        finishJob(*job, later);
-        if (!fixedRate_ && job->pixels >= 4096) {
-            // Learnt from the larger pictures, leaning to the slow side.
-            const double r = std::chrono::duration<double>(Clock::now() - start).count() / double(job->pixels);
-            rate_ = rate_ == 0 ? r : std::max(r, 0.8 * rate_ + 0.2 * r);
-        }
+        if (runTimed(*job, seconds, later)) return true;
+        std::lock_guard<std::mutex> lock(mu_);
+        (later ? later_ : queue_).push_front(std::move(job));
         return true;
     }
 
@@ -260,10 +367,12 @@ public:
         std::unique_lock<std::mutex> lock(mu_);
         done_.wait(lock, [&] { return settled(job); });
     }
-    // The same for at most `seconds`, running a queued job here only when `runHere`.
+    // The same for at most `seconds`, running a queued job here only when `runHere`
+    // (without workers for at most `seconds` too, else whole).
     void waitFor(Job& job, double seconds, bool runHere) {
         if (runHere && job.claim()) {
-            finishJob(job, false);
+            if (wanted_ > 0) finishJob(job, false);
+            else runTimed(job, seconds, false);
             return;
         }
         std::unique_lock<std::mutex> lock(mu_);
@@ -271,22 +380,13 @@ public:
     }
 
 private:
-    // Before anything is learnt, a guess on the slow side (a 768x1024 picture in 16 ms).
-    static constexpr double kFirstRate = 2e-8;
-
     static bool settled(const Job& job) { return job.state.load() == Job::Done || job.state.load() == Job::Dropped; }
     // The oldest job still queued (dropped ones are skipped), or null. A job asked for
-    // ahead is taken when none of them runs, and (when `budget` is not negative) the
-    // oldest that should decode within `budget` seconds. Without `asked`, only one
-    // asked for ahead, and none while one asked for waits.
-    std::shared_ptr<Job> take(bool block, bool& later, double budget = -1, bool asked = true) {
+    // ahead is taken when none of them runs.
+    std::shared_ptr<Job> take(bool block, bool& later) {
         std::unique_lock<std::mutex> lock(mu_);
         for (;;) {
-            if (!asked) {
-                for (const auto& job : queue_)
-                    if (job->state.load() == Job::Queued) return nullptr;
-            }
-            while (asked && !queue_.empty()) {
+            while (!queue_.empty()) {
                 std::shared_ptr<Job> job = std::move(queue_.front());
                 queue_.pop_front();
                 if (job->claim()) {
@@ -295,19 +395,9 @@ private:
                 }
             }
             if (!laterRunning_) {
-                const double rate = rate_ > 0 ? rate_ : kFirstRate;
-                for (auto it = later_.begin(); it != later_.end();) {
-                    if ((*it)->state.load() != Job::Queued) {
-                        it = later_.erase(it);
-                        continue;
-                    }
-                    // Without workers, one too large for what is left waits for a later slice.
-                    if (budget >= 0 && double((*it)->pixels) * rate > budget) {
-                        ++it;
-                        continue;
-                    }
-                    std::shared_ptr<Job> job = std::move(*it);
-                    it = later_.erase(it);
+                while (!later_.empty()) {
+                    std::shared_ptr<Job> job = std::move(later_.front());
+                    later_.pop_front();
                     if (!job->claim()) continue;
                     later = laterRunning_ = true;
                     return job;
@@ -317,8 +407,25 @@ private:
             work_.wait(lock);
         }
     }
+    // A claimed job decoded for at most `seconds`: true when done, else queued again
+    // (still in, or for the caller to put back in, its queue).
+    bool runTimed(Job& job, double seconds, bool later) {
+        using Clock = std::chrono::steady_clock;
+        const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        if (job.run(true, until)) {
+            complete(job, later);
+            return true;
+        }
+        std::lock_guard<std::mutex> lock(mu_);
+        job.state.store(Job::Queued);
+        if (later) laterRunning_ = false;
+        return false;
+    }
     void finishJob(Job& job, bool later) {
         job.run();
+        complete(job, later);
+    }
+    void complete(Job& job, bool later) {
         {
             std::lock_guard<std::mutex> lock(mu_);
             job.state.store(Job::Done);
@@ -333,8 +440,6 @@ private:
     }
 
     const int wanted_;
-    const bool fixedRate_;
-    double rate_ = 0;  // seconds per pixel of the main thread's decodes
     std::mutex mu_;
     std::condition_variable work_, done_;
     std::deque<std::shared_ptr<Job>> queue_, later_;
@@ -370,7 +475,7 @@ TextureCache::TextureCache(std::string assetDir, DecodeOptions options)
         mallopt(M_TRIM_THRESHOLD, 4 << 20);
 #endif
     });
-    pool_ = std::make_unique<Pool>(workerCount(options_.threads), options_.secondsPerPixel);
+    pool_ = std::make_unique<Pool>(workerCount(options_.threads));
 }
 
 TextureCache::~TextureCache() {
@@ -524,19 +629,15 @@ void TextureCache::finish(std::size_t index) {
 void TextureCache::pump(double spent) {
     if (threads() == 0 && !pending_.empty() && options_.sliceSeconds > 0) {
         using Clock = std::chrono::steady_clock;
-        // At least one picture a frame of those asked for, so that a slow machine
-        // still gets there; those asked for ahead as far as the slice goes, or the
-        // frame's share for them.
+        // Decodes stop where the time is up and go on next frame: the slice, or the
+        // frame's share less its earlier work when that is more, every other frame.
         const auto start = Clock::now();
         const double slice = options_.sliceSeconds;
-        const double ahead = pastSlice_ ? slice : std::max(slice, options_.aheadFrameSeconds - std::max(0.0, spent));
-        pastSlice_ = false;
+        const double budget = pastSlice_ ? slice : std::max(slice, options_.aheadFrameSeconds - std::max(0.0, spent));
         double used = 0;
-        while (pool_->runOne(ahead - used, used < slice)) {
+        while (used < budget && pool_->runFor(budget - used))
             used = std::chrono::duration<double>(Clock::now() - start).count();
-            if (used >= ahead) break;  // ahead is never below the slice
-        }
-        pastSlice_ = used > slice;
+        pastSlice_ = budget > slice && used > slice;
     }
     for (std::size_t i = pending_.size(); i-- > 0;) finish(i);
     flushLog();

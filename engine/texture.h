@@ -37,22 +37,19 @@ struct DecodeOptions {
     // Worker threads: kAuto picks from the machine, 0 decodes in slices of the
     // main thread's frames (the only choice where threads are not built in).
     int threads = kAuto;
-    // Main-thread decoding per pump() without threads: pictures are started until
-    // this much time has gone (0: none, pictures wait for wait() or settle()).
+    // Main-thread decoding per pump() without threads: decodes go on, oldest first
+    // (those asked for before those asked for ahead), until this much time has gone,
+    // stopping inside a picture when it is up (0: none, pictures wait for wait() or
+    // settle()).
     double sliceSeconds = 0.004;
     // Drawing waits for a picture being decoded instead of showing the sprite's
     // previous one (replays, so that every shot is the same).
     bool waitToDraw = true;
     // Pixels are freed once a renderer holds the picture (the window build).
     bool dropUploaded = false;
-    // Without threads, a picture asked for ahead is started in a slice only when its
-    // decode should fit in what is left of it: seconds per pixel (0: learnt from the
-    // decodes so far).
-    double secondsPerPixel = 0;
-    // Without threads, a picture asked for ahead may also use the frame beyond the
-    // slice, up to this much of it (its earlier work counted), when its decode should
-    // fit: a big one would never fit a slice. The frame after one that ran past the
-    // slice keeps to the slice, so two steps drawn as one frame carry one such decode.
+    // Without threads, decodes may also use the frame beyond the slice, up to this much
+    // of it with its earlier work counted. The frame after one that ran past the slice
+    // keeps to the slice, so two steps drawn as one frame carry one such share.
     double aheadFrameSeconds = 0.010;
     // Pictures asked for ahead are left out (in the order given) where they would take
     // the pixel size of all pictures held past this many bytes (0: no limit).
@@ -86,13 +83,14 @@ public:
     int threads() const;
 
     // Main thread, once a frame: takes in finished decodes; without threads,
-    // decodes for up to `sliceSeconds` first.
+    // decodes for up to `sliceSeconds` (or the frame's share) first.
     // `spent`: how long the frame has run before this call.
     void pump(double spent = 0);
     // Until this picture's pixels are there (decoding it here if nobody has started).
     void wait(Texture& t);
     // The same for at most about `seconds` (a small picture nobody has started is
-    // decoded here); true when its pixels are there.
+    // decoded here, and without threads any picture for that long); true when its
+    // pixels are there.
     bool waitFor(Texture& t, double seconds);
     // Until every picture asked for so far is decoded.
     void settle();
@@ -163,10 +161,10 @@ private:
     std::function<void(const std::string&)> askHook_;
     Counts counts_;
     std::unique_ptr<Pool> pool_;
-    bool pastSlice_ = false;  // the last pump ran an ahead decode beyond its slice
+    bool pastSlice_ = false;  // the last pump decoded beyond its slice
 };
 
-// Decodes a PNG file (nothing else); false with `error` set on failure.
+// Decodes a PNG file (nothing else) to 8-bit RGBA; false with `error` set on failure.
 bool decodeImage(const std::string& path, Texture& out, std::string& error);
 
 }  // namespace fw

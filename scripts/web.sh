@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The browser build: Emscripten from Debian, SDL2, SDL2_image, SDL2_mixer and pugixml
-# built once from Debian's own sources into ~/.cache/frostwick/ (FW_WEB_DEPS overrides),
+# The browser build: Emscripten from Debian, SDL2, SDL2_image, SDL2_mixer, pugixml, zlib
+# and libpng built once from Debian's own sources into ~/.cache/frostwick/ (FW_WEB_DEPS overrides),
 # then the game, with CMake's `web` preset, into build/web/ (index.html, index.js,
 # index.wasm, index.data with assets/ under /assets, sw.js, the manifest and icons).
 #   bash scripts/web.sh            build
@@ -25,7 +25,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 # --- tools and sources from Debian -------------------------------------------------------
 need=()
-for p in emscripten cmake ninja-build dpkg-dev python3 nodejs nlohmann-json3-dev libstb-dev; do
+for p in emscripten cmake ninja-build dpkg-dev python3 nodejs nlohmann-json3-dev; do
     dpkg -s "$p" >/dev/null 2>&1 || need+=("$p")
 done
 SRC_LIST=/etc/apt/sources.list.d/frostwick-src.sources
@@ -55,7 +55,7 @@ export NODE_PATH=/usr/share/nodejs
 
 # Built once per machine, outside the clone, so a fresh clone rebuilds only the game.
 # Bump the suffix when the options below change.
-DEPS=${FW_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/frostwick/web-deps-2}
+DEPS=${FW_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/frostwick/web-deps-3}
 PREFIX=$DEPS/prefix
 mkdir -p "$DEPS/src" "$PREFIX/lib" "$PREFIX/include"
 
@@ -123,6 +123,26 @@ if [ ! -f "$PREFIX/.pugixml.done" ]; then
     cp "$src/src/pugixml.hpp" "$src/src/pugiconfig.hpp" "$PREFIX/include/"
     touch "$PREFIX/.pugixml.done"
 fi
+# zlib, for libpng: its C files compiled straight into a static library.
+src=$(source_dir zlib)
+CHAIN=$(printf '%s|zlib %s' "$CHAIN" "${src##*/}" | sha1sum | cut -c1-12)
+if [ ! -f "$PREFIX/.zlib-$CHAIN.done" ]; then
+    echo "web.sh: building zlib for the web (once)"
+    rm -rf "$DEPS/build/zlib"
+    mkdir -p "$DEPS/build/zlib"
+    for c in adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil; do
+        emcc -Os -c "$src/$c.c" -o "$DEPS/build/zlib/$c.o"
+    done
+    rm -f "$PREFIX/lib/libz.a"
+    emar rcs "$PREFIX/lib/libz.a" "$DEPS/build/zlib/"*.o
+    cp "$src/zlib.h" "$src/zconf.h" "$PREFIX/include/"
+    rm -f "$PREFIX/.zlib-"*.done
+    touch "$PREFIX/.zlib-$CHAIN.done"
+fi
+# libpng, for the pictures: its push reader lets a decode stop inside a picture.
+cmake_dep libpng "$(source_dir libpng1.6)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+    -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF \
+    -DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$PREFIX/include"
 # nlohmann/json is headers only: Debian's copy serves as is.
 [ -d "$PREFIX/include/nlohmann" ] || cp -r /usr/include/nlohmann "$PREFIX/include/"
 

@@ -156,7 +156,7 @@ TEST_P(SplashToMenu, NoFrameIsHeldBack) {
     fw::DecodeOptions window;
     window.waitToDraw = false;
     window.threads = GetParam();
-    window.secondsPerPixel = 1e-9;  // slices: everything fits
+    window.sliceSeconds = 1.0;  // slices: every decode whole
     Launch(window);
     ASSERT_TRUE(app_->applicationDidFinishLaunching());
     fw::DrawList list;

@@ -284,22 +284,30 @@ TEST_P(TextureTest, AnimationFramesAreAskedForWhenTheActionIsMade) {
     EXPECT_EQ(e.textures().size(), 0u);
 }
 
-// Without threads pump() decodes in slices: with the smallest slice, one picture a frame.
-TEST_P(TextureTest, SlicesDecodeAPictureAFrame) {
+// Without threads pump() decodes in slices, oldest first, stopping inside a picture
+// when the time is up and going on from there: the smallest slice is one piece of
+// the file a frame.
+TEST_P(TextureTest, SlicesStopInsideAPictureAndGoOnFromThere) {
     if (GetParam().threads != 0) GTEST_SKIP() << "slices are the no-thread path";
-    fw::DecodeOptions window;
-    window.waitToDraw = false;
+    fw::DecodeOptions window = windowOptions();
     window.sliceSeconds = 1e-9;
+    window.aheadFrameSeconds = 0;
     fw::Engine& e = start(window);
     auto a = e.textures().get("red.png"), b = e.textures().get("green.png"), c = e.textures().get("blue.png");
     EXPECT_EQ(e.textures().pendingCount(), 3u);
     e.textures().pump();
-    EXPECT_EQ(e.textures().pendingCount(), 2u);
     EXPECT_FALSE(a->pending);
+    EXPECT_EQ(e.textures().pendingCount(), 2u);
     e.step(fw::Engine::kFrame);
-    e.step(fw::Engine::kFrame);
+    EXPECT_FALSE(b->pending);
+    int frames = 0;
+    for (; c->pending && frames < 1000; ++frames) e.step(fw::Engine::kFrame);
+    EXPECT_GT(frames, 2);
     EXPECT_EQ(e.textures().pendingCount(), 0u);
-    EXPECT_EQ(c->rgba.size(), 660u * 992u * 4u);
+    fw::Texture direct;
+    std::string error;
+    ASSERT_TRUE(fw::decodeImage(e.textures().pathOf("blue.png"), direct, error));
+    EXPECT_EQ(c->rgba, direct.rgba);
 }
 
 // Uploads ahead of drawing, pixels freed once uploaded (window build), and GPU
@@ -470,47 +478,55 @@ TEST_P(TextureTest, PrefetchStopsAtTheLimitOnThePixelsHeld) {
     EXPECT_EQ(e.textures().prefetched().size(), 2u);
 }
 
-// Without threads, pictures asked for ahead decode in what is left of the frames'
-// slices: after those asked for, and only those whose decode should fit.
-TEST_P(TextureTest, SlicesDecodeAheadWhatFitsAfterWhatIsAskedFor) {
+// Without threads, pictures asked for ahead decode after those asked for, one at a
+// time; one asked for while another asked for ahead is half done goes first, and
+// the half-done one goes on after it.
+TEST_P(TextureTest, SlicesDecodeAheadAfterWhatIsAskedFor) {
     if (GetParam().threads != 0) GTEST_SKIP() << "slices are the no-thread path";
     fw::DecodeOptions window = windowOptions();
-    window.sliceSeconds = 1.0;
-    window.secondsPerPixel = 1e-5;  // red 6 ms, green 4 ms, blue 6.5 s
+    window.sliceSeconds = 1e-9;
+    window.aheadFrameSeconds = 0;
     fw::Engine& e = start(window);
     e.textures().prefetch({"blue.png", "red.png"});
     auto green = e.textures().get("green.png");
     e.textures().pump();
     EXPECT_FALSE(green->pending);
     const auto& ahead = e.textures().prefetched();
-    EXPECT_TRUE(ahead[0]->pending);   // blue: longer than any slice
-    EXPECT_FALSE(ahead[1]->pending);  // red
-    e.step(fw::Engine::kFrame);
     EXPECT_TRUE(ahead[0]->pending);
-    auto blue = e.textures().get("blue.png");  // asked for: decoded now whatever it takes
+    e.textures().pump();  // blue begun
+    EXPECT_TRUE(ahead[0]->pending);
+    EXPECT_TRUE(ahead[1]->pending);
+    auto red = e.textures().get("red.png");
     e.textures().pump();
-    EXPECT_FALSE(blue->pending);
-    EXPECT_EQ(blue->rgba.size(), 660u * 992u * 4u);
+    EXPECT_FALSE(red->pending);
+    EXPECT_TRUE(ahead[0]->pending);
+    for (int i = 0; ahead[0]->pending && i < 1000; ++i) e.textures().pump();
+    fw::Texture direct;
+    std::string error;
+    ASSERT_TRUE(fw::decodeImage(e.textures().pathOf("blue.png"), direct, error));
+    EXPECT_EQ(ahead[0]->rgba, direct.rgba);
 }
 
-// A picture asked for ahead that no slice would hold gets the frame's share for
-// them, less the frame's earlier work; the frame after keeps to the slice.
-TEST_P(TextureTest, SlicesGiveAPictureAskedForAheadTheFramesShareEveryOtherFrame) {
+// Decodes may use the frame's share beyond the slice, less the frame's earlier work;
+// the frame after one that did keeps to the slice.
+TEST_P(TextureTest, SlicesGetTheFramesShareEveryOtherFrame) {
     if (GetParam().threads != 0) GTEST_SKIP() << "slices are the no-thread path";
+    writePng(dir_ / "big.png", 500, 700, 0x808080ff);
     fw::DecodeOptions window = windowOptions();
     window.sliceSeconds = 1e-9;
-    window.aheadFrameSeconds = 0.008;
-    window.secondsPerPixel = 1e-5;  // red 6 ms, green 4 ms
+    window.aheadFrameSeconds = 1.0;
     fw::Engine& e = start(window);
-    e.textures().prefetch({"red.png", "green.png"});
+    e.textures().prefetch({"blue.png"});
     const auto& ahead = e.textures().prefetched();
-    e.textures().pump(0.003);  // 5 ms left of the share: green only
-    EXPECT_TRUE(ahead[0]->pending);
-    EXPECT_FALSE(ahead[1]->pending);
-    e.textures().pump();  // the frame after one past its slice
+    e.textures().pump(1.0);  // the frame's earlier work took its share: the slice only
     EXPECT_TRUE(ahead[0]->pending);
     e.textures().pump();
     EXPECT_FALSE(ahead[0]->pending);
+    auto big = e.textures().get("big.png");
+    e.textures().pump();  // the frame after one past its slice
+    EXPECT_TRUE(big->pending);
+    e.textures().pump();
+    EXPECT_FALSE(big->pending);
 }
 
 // The window uploads what scenes asked for; pictures asked for ahead wait for a
