@@ -4,12 +4,13 @@
 // per scene, the pictures decoded ahead of need and the cold start to the first
 // presented frame are printed.
 //
-//   xvfb-run -a -s "-screen 0 1024x1280x24" build/release/fwplay [SCRIPT] [--plays N] [--fast] [--keep-freed]
+//   xvfb-run -a -s "-screen 0 1024x1280x24" build/release/fwplay [SCRIPT] [--plays N] [--fast] [--keep-freed] [--thread-heaps]
 //
 // The first play runs the whole script; later plays start again at its
 // "## Level_Screen" block (the mode selection the script ends on). Frames come
 // at 60 a second, as in the game, unless --fast runs them back to back.
-// --keep-freed leaves out the window build's handing back of freed memory.
+// --keep-freed leaves out the window build's handing back of freed memory,
+// --thread-heaps its sharing of two heaps among all threads.
 #include <SDL.h>
 #include <time.h>
 
@@ -84,7 +85,59 @@ struct Frame {
     double draw;  // of which uploading, drawing and presenting
     int play;
     std::uint64_t index;
-    std::string scene;
+    char scene[32];
+};
+
+// The frames' times in a histogram of 10 µs buckets and the slowest few in full:
+// memory of a fixed size, all of it touched before the game starts, so that the
+// benchmark's own records never show as the game's memory growing.
+class FrameLog {
+public:
+    static constexpr double kBucket = 1e-5;
+    static constexpr std::size_t kBuckets = 10000;  // to 100 ms; the last takes the rest
+    static constexpr std::size_t kSlowest = 10;
+
+    FrameLog() : buckets_(kBuckets, 0) { slowest_.reserve(kSlowest + 1); }
+
+    void add(const Frame& f) {
+        ++count_;
+        if (count_ == 1) {
+            first_ = f;  // the launch: the cold start, reported apart
+            return;
+        }
+        ++buckets_[std::min(kBuckets - 1, static_cast<std::size_t>(f.cpu / kBucket))];
+        over_ += f.cpu * 1000 > 1000.0 / 60;
+        max_ = std::max(max_, f.cpu);
+        if (slowest_.size() == kSlowest && f.cpu <= slowest_.back().cpu) return;
+        auto at = std::find_if(slowest_.begin(), slowest_.end(), [&](const Frame& x) { return x.cpu < f.cpu; });
+        slowest_.insert(at, f);
+        if (slowest_.size() > kSlowest) slowest_.pop_back();
+    }
+    std::uint64_t count() const { return count_; }
+    const Frame& first() const { return first_; }
+    int over() const { return over_; }
+    double maxMs() const { return max_ * 1000; }
+    const std::vector<Frame>& slowest() const { return slowest_; }
+    // The upper edge of the bucket holding the frame at fraction p of the sorted times.
+    double percentileMs(double p) const {
+        const std::uint64_t timed = count_ > 1 ? count_ - 1 : 0;
+        if (timed == 0) return 0;
+        const auto rank = std::min<std::uint64_t>(timed - 1, static_cast<std::uint64_t>(p * double(timed)));
+        std::uint64_t seen = 0;
+        for (std::size_t i = 0; i < kBuckets; ++i) {
+            seen += buckets_[i];
+            if (seen > rank) return std::min(maxMs(), (double(i) + 1) * kBucket * 1000);
+        }
+        return maxMs();
+    }
+
+private:
+    std::vector<std::uint32_t> buckets_;
+    std::vector<Frame> slowest_;
+    Frame first_{};
+    std::uint64_t count_ = 0;
+    int over_ = 0;
+    double max_ = 0;
 };
 
 struct SceneMemory {
@@ -111,11 +164,12 @@ int main(int argc, char** argv) {
     const double t0 = wallSeconds();
     std::string script = std::string(FW_SOURCE_DIR) + "/docs/replays/full_game.txt";
     int plays = 2;
-    bool fast = false, keepFreed = false;
+    bool fast = false, keepFreed = false, threadHeaps = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--plays") == 0 && i + 1 < argc) plays = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--fast") == 0) fast = true;
         else if (std::strcmp(argv[i], "--keep-freed") == 0) keepFreed = true;
+        else if (std::strcmp(argv[i], "--thread-heaps") == 0) threadHeaps = true;
         else script = argv[i];
     }
     std::string text;
@@ -132,6 +186,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (!threadHeaps) fw::shareHeaps();  // as the window build does, before any thread
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // vsync would hide the work
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -155,10 +210,9 @@ int main(int argc, char** argv) {
     double coldStart = 0;
     int heldTotal = 0;  // frames not drawn while a picture they need decodes
     std::map<std::string, int> heldBy;
-    std::vector<Frame> frames;
-    // The benchmark's own records, taken once, so that they do not show as the game's memory.
-    frames.reserve(static_cast<std::size_t>(plays) * 12000 + 2000);
+    FrameLog frames;
     std::vector<SceneMemory> memory;
+    memory.reserve(static_cast<std::size_t>(plays) * 16 + 16);  // taken before the game, as the log
     int play = 1;
     int returns = 0;
     fw::TextureCache::Counts asked;
@@ -197,7 +251,9 @@ int main(int argc, char** argv) {
             memory.back().uploaded = renderer->textureCount();
             memory.back().maxMb = std::max(memory.back().maxMb, rss);
             memory.back().picturesMb = std::max(memory.back().picturesMb, engine.textures().pictureBytes() / 1048576.0);
-            frames.push_back({now - start, now - drawStart, play, engine.frame(), name});
+            Frame f{now - start, now - drawStart, play, engine.frame(), {}};
+            std::snprintf(f.scene, sizeof f.scene, "%s", name.c_str());
+            frames.add(f);
             if (!fast) {
                 // The next frame's time, as the window loop waits for it.
                 next = std::max(next + fw::Engine::kFrame, wallSeconds() - fw::Engine::kFrame);
@@ -223,41 +279,28 @@ int main(int argc, char** argv) {
     SDL_DestroyWindow(window);
     SDL_Quit();
 
-    // Frame 1 includes the launch; it is the cold start, reported apart.
-    std::vector<double> cpu;
-    for (std::size_t i = 1; i < frames.size(); ++i) cpu.push_back(frames[i].cpu * 1000);
-    std::vector<double> sorted = cpu;
-    std::sort(sorted.begin(), sorted.end());
-    auto pct = [&](double p) { return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, std::size_t(p * sorted.size()))]; };
-    int over = 0;
-    for (double c : cpu) over += c > 1000.0 / 60;
-
-    std::printf("renderer: %s; %zu frames in %d plays of %s\n", info.name ? info.name : "?", frames.size(), plays,
-                script.c_str());
+    std::printf("renderer: %s; %llu frames in %d plays of %s\n", info.name ? info.name : "?",
+                static_cast<unsigned long long>(frames.count()), plays, script.c_str());
     std::printf("cold start to the first presented frame: %.1f ms (its main-thread CPU %.1f ms)\n", coldStart * 1000,
-                frames.empty() ? 0.0 : frames[0].cpu * 1000);
+                frames.first().cpu * 1000);
     std::printf("main-thread CPU per frame: p50 %.2f ms, p99 %.2f ms, max %.2f ms; %d frames over 16.7 ms\n",
-                pct(0.50), pct(0.99), sorted.empty() ? 0.0 : sorted.back(), over);
-    std::vector<std::size_t> order(frames.size() > 1 ? frames.size() - 1 : 0);
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i + 1;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return frames[a].cpu > frames[b].cpu; });
+                frames.percentileMs(0.50), frames.percentileMs(0.99), frames.maxMs(), frames.over());
     std::printf("frames held back for a picture still decoding: %d", heldTotal);
     for (const auto& [scene, n] : heldBy) std::printf(" %s %d", scene.c_str(), n);
     std::printf("\n");
     std::printf("pictures a scene asked for: %zu decoded ahead, %zu still decoding ahead, %zu not asked for ahead\n",
                 asked.ahead, asked.aheadPending, asked.onDemand);
     std::printf("slowest frames:\n");
-    for (std::size_t i = 0; i < std::min<std::size_t>(10, order.size()); ++i) {
-        const Frame& f = frames[order[i]];
+    for (const Frame& f : frames.slowest())
         std::printf("  %7.2f ms (drawing %5.2f)  play %d frame %6llu  %s\n", f.cpu * 1000, f.draw * 1000, f.play,
-                    static_cast<unsigned long long>(f.index), f.scene.c_str());
-    }
+                    static_cast<unsigned long long>(f.index), f.scene);
     std::printf("resident memory per scene (MB, at its end / its highest; pictures held at the highest,\n"
                 "pictures on the GPU at its end, memory in use on the heap at its end):\n");
     for (const SceneMemory& m : memory)
         std::printf("  play %d  %-16s %6.1f / %6.1f   pictures %5.1f MB, %3zu on the GPU, heap %5.1f\n",
                     m.play, m.scene.c_str(), m.endMb, m.maxMb, m.picturesMb, m.uploaded, m.heapMb);
     std::printf("freed memory handed back to the system %d times%s\n", returns, keepFreed ? " (--keep-freed)" : "");
+    if (threadHeaps) std::printf("a heap for each thread (--thread-heaps)\n");
     std::printf("peak resident memory: %.1f MB (%.1f MB of it before the game: libraries, window, renderer)\n",
                 residentMb("VmHWM:"), windowMb);
     return 0;

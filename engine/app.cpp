@@ -157,6 +157,7 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
     } else {
         cfg.echoLog = true;
         useWindowSettings(cfg);
+        shareHeaps();  // before the engine's threads and the window's
     }
 
     Engine engine(cfg, headless ? nullptr : makeMixerAudio(), headless ? nullptr : makeSystemServices());

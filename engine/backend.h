@@ -38,6 +38,13 @@ int runWindow(Engine& engine, Application& app);
 struct EngineConfig;
 void useWindowSettings(EngineConfig& cfg);
 
+// Before the window build starts any thread: every thread's allocations come from
+// two heaps in all. Left alone, the allocator gives each thread (the decoders, the
+// graphics driver's own) a heap of its own, and the pages freed in each are too
+// scattered to hand back, so resident memory creeps up play after play. Does
+// nothing where the allocator has no such setting (the browser).
+void shareHeaps();
+
 // Hands the memory a scene's pictures and nodes leave free back to the system, on
 // a thread of its own, a second after each scene change. Without it the allocator
 // keeps the pages of every scene's pictures, and a long session creeps up. Does

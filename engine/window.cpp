@@ -34,6 +34,14 @@ namespace fw {
 // the new ones are on the GPU, their pixels freed.
 constexpr int kReturnDelayFrames = 60;
 
+void shareHeaps() {
+#ifdef FW_HAS_MALLOC_TRIM
+    // The main thread's and one more: decoding allocates a picture's pixels at a
+    // time, so sharing costs nothing measurable.
+    mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
 MemoryReturn::~MemoryReturn() { wait(); }
 
 void MemoryReturn::frame(Engine& engine) {
