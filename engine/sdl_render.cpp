@@ -28,6 +28,7 @@ public:
         : sdl_(renderer), surface_(surface), software_(software) {}
     ~SdlRenderer() override {
         for (auto& entry : textures_) SDL_DestroyTexture(entry.second.sdl);
+        for (auto& b : banded_) SDL_DestroyTexture(b.sdl);
         SDL_DestroyRenderer(sdl_);
         if (surface_) SDL_FreeSurface(surface_);
     }
@@ -41,6 +42,9 @@ public:
     bool savePng(const std::string& path) override;
     void uploadAhead(TextureCache& cache, double seconds) override;
     std::size_t textureCount() const override { return textures_.size(); }
+    // GPU copies of the list's large pictures, in row bands for about `seconds`; true
+    // when every picture it shows has one (small ones are uploaded as they are drawn).
+    bool uploadFor(const DrawList& list, double seconds);
 
 private:
     struct Held {
@@ -48,8 +52,22 @@ private:
         std::weak_ptr<const Texture> owner;
         bool owned;                     // false for pictures not held by a shared_ptr (never released)
     };
+    using Clock = std::chrono::steady_clock;
+    // A large picture uploaded in row bands over frames, drawn only once whole.
+    struct Banded {
+        std::shared_ptr<const Texture> tex;
+        SDL_Texture* sdl;
+        int rows;  // uploaded so far, from the top
+    };
     SDL_Texture* textureFor(const Texture& tex);
     SDL_Texture* upload(const Texture& tex);
+    SDL_Texture* create(const Texture& tex);
+    void keep(const Texture& tex, SDL_Texture* t);
+    // The banded upload of `tex`, begun now if need be; null when it cannot be.
+    Banded* bandedFor(const std::shared_ptr<const Texture>& tex);
+    // Uploads bands of `b` (one at least) until `end`; true once whole, and kept then.
+    bool uploadBands(Banded& b, Clock::time_point end);
+    void dropBandedGone();
     void releaseGone();
     void flushBatch(SDL_Texture* tex, Blend blend);
     void addQuad(const SDL_Vertex (&corner)[4]);
@@ -60,6 +78,7 @@ private:
     // (stripes come out stepped), so big quads are cut into tiles there.
     bool software_;
     std::unordered_map<std::uint64_t, Held> textures_;
+    std::vector<Banded> banded_;
     unsigned frames_ = 0;
     std::uint64_t forgets_ = 0;  // the cache's count when last looked at
     std::vector<SDL_Vertex> verts_;
@@ -73,30 +92,83 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& tex) {
     return upload(tex);
 }
 
-SDL_Texture* SdlRenderer::upload(const Texture& tex) {
+SDL_Texture* SdlRenderer::create(const Texture& tex) {
     SDL_Texture* t = nullptr;
     const std::size_t bytes = static_cast<std::size_t>(tex.width) * tex.height * 4;
     if (tex.width > 0 && tex.height > 0 && tex.rgba.size() >= bytes) {
-        t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tex.width,
-                              tex.height);
+        t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tex.width, tex.height);
         if (t) {
-            SDL_UpdateTexture(t, nullptr, tex.rgba.data(), tex.width * 4);
             SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         } else {
             fw::log("Render: cannot upload picture %s (%s)", tex.name.c_str(), SDL_GetError());
         }
     }
-    // A failed upload is remembered as null so it is neither retried nor drawn.
+    return t;
+}
+
+// A failed upload is remembered as null so it is neither retried nor drawn.
+void SdlRenderer::keep(const Texture& tex, SDL_Texture* t) {
     std::weak_ptr<const Texture> owner = tex.weak_from_this();
     const bool owned = !owner.expired();
     textures_.emplace(tex.id, Held{t, std::move(owner), owned});
     if (t && Engine::exists()) Engine::get().textures().markUploaded(tex);
+}
+
+SDL_Texture* SdlRenderer::upload(const Texture& tex) {
+    // One begun in bands: the rest now.
+    for (Banded& b : banded_) {
+        if (b.tex.get() != &tex) continue;
+        uploadBands(b, Clock::time_point::max());
+        return textureFor(tex);
+    }
+    SDL_Texture* t = create(tex);
+    if (t) SDL_UpdateTexture(t, nullptr, tex.rgba.data(), tex.width * 4);
+    keep(tex, t);
     return t;
+}
+
+SdlRenderer::Banded* SdlRenderer::bandedFor(const std::shared_ptr<const Texture>& tex) {
+    for (Banded& b : banded_)
+        if (b.tex == tex) return &b;
+    SDL_Texture* t = create(*tex);
+    if (!t) {
+        keep(*tex, nullptr);
+        return nullptr;
+    }
+    banded_.push_back({tex, t, 0});
+    return &banded_.back();
+}
+
+bool SdlRenderer::uploadBands(Banded& b, Clock::time_point end) {
+    const Texture& tex = *b.tex;
+    const int pitch = tex.width * 4;
+    const int band = std::max(1, 65536 / tex.width);  // about 256 KB a band
+    do {
+        const SDL_Rect rect{0, b.rows, tex.width, std::min(band, tex.height - b.rows)};
+        SDL_UpdateTexture(b.sdl, &rect, tex.rgba.data() + static_cast<std::size_t>(b.rows) * pitch, pitch);
+        b.rows += rect.h;
+    } while (b.rows < tex.height && Clock::now() < end);
+    if (b.rows < tex.height) return false;
+    std::shared_ptr<const Texture> owner = std::move(b.tex);
+    SDL_Texture* t = b.sdl;
+    banded_.erase(banded_.begin() + (&b - banded_.data()));
+    keep(*owner, t);
+    return true;
+}
+
+// Banded uploads of pictures nobody else holds any more.
+void SdlRenderer::dropBandedGone() {
+    for (std::size_t i = banded_.size(); i-- > 0;) {
+        if (banded_[i].tex.use_count() > 1) continue;
+        SDL_DestroyTexture(banded_[i].sdl);
+        banded_.erase(banded_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 // Pictures whose last holder let go: their GPU copies go too.
 void SdlRenderer::releaseGone() {
+    dropBandedGone();
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.owned && it->second.owner.expired()) {
             if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
@@ -108,13 +180,43 @@ void SdlRenderer::releaseGone() {
 }
 
 void SdlRenderer::uploadAhead(TextureCache& cache, double seconds) {
-    using Clock = std::chrono::steady_clock;
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    dropBandedGone();
     do {
-        std::shared_ptr<Texture> t = cache.nextToUpload();
-        if (!t) break;
-        if (textures_.count(t->id) == 0) upload(*t);
+        // Those begun first, then the next decoded; small ones whole.
+        if (banded_.empty()) {
+            std::shared_ptr<Texture> t = cache.nextToUpload();
+            if (!t) break;
+            if (textures_.count(t->id) != 0) continue;
+            if (t->width * t->height <= TextureCache::kSmallPixels) {
+                upload(*t);
+                continue;
+            }
+            if (!bandedFor(t)) continue;
+        }
+        uploadBands(banded_.front(), end);
     } while (Clock::now() < end);
+}
+
+bool SdlRenderer::uploadFor(const DrawList& list, double seconds) {
+    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    bool ready = true, began = false;
+    for (const DrawQuad& q : list.quads) {
+        const Texture& tex = *q.texture;
+        if (tex.pending || tex.width * tex.height <= TextureCache::kSmallPixels || textures_.count(tex.id) != 0)
+            continue;
+        if (q.v[0].a == 0 && q.v[1].a == 0 && q.v[2].a == 0 && q.v[3].a == 0) continue;  // not drawn
+        std::shared_ptr<const Texture> owner = tex.weak_from_this().lock();
+        if (!owner) continue;
+        if (began && Clock::now() >= end) {
+            ready = false;
+            continue;
+        }
+        began = true;
+        Banded* b = bandedFor(owner);
+        if (b && !uploadBands(*b, end)) ready = false;
+    }
+    return ready;
 }
 
 void SdlRenderer::flushBatch(SDL_Texture* tex, Blend blend) {
@@ -272,10 +374,18 @@ std::unique_ptr<Renderer> makeSoftwareRenderer(int w, int h) {
 }
 
 bool drawWindowFrame(Engine& engine, Renderer& renderer, DrawList& list, int& heldFrames) {
+    using Clock = std::chrono::steady_clock;
     constexpr double kUploadSeconds = 0.002;  // main-thread time a frame may spend uploading ahead
+    constexpr double kShownSeconds = 0.003;   // with what it shows, in all
     constexpr int kMaxHeld = 20;              // then it draws what it has
+    const auto start = Clock::now();
     renderer.uploadAhead(engine.textures(), kUploadSeconds);
+    const double used = std::chrono::duration<double>(Clock::now() - start).count();
     engine.director().buildDrawList(list);
+    // A large picture not on the GPU yet goes up in bands over the frames held back.
+    if (!list.missing)
+        if (auto* sdl = dynamic_cast<SdlRenderer*>(&renderer))
+            list.missing = !sdl->uploadFor(list, std::max(0.0, kShownSeconds - used));
     if (list.missing && heldFrames < kMaxHeld) {
         ++heldFrames;
         return false;

@@ -10,6 +10,7 @@
 // decoded in the background after everything asked for already, and held.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -50,7 +51,10 @@ struct DecodeOptions {
     // Without threads, decodes may also use the frame beyond the slice, up to this much
     // of it with its earlier work counted. The frame after one that ran past the slice
     // keeps to the slice, so two steps drawn as one frame carry one such share.
-    double aheadFrameSeconds = 0.010;
+    double aheadFrameSeconds = 0.006;
+    // Without threads, what waitFor() may decode in all between two pump()s, so that a
+    // frame with many sprites waiting carries a bounded amount.
+    double waitSeconds = 0.003;
     // Pictures asked for ahead are left out (in the order given) where they would take
     // the pixel size of all pictures held past this many bytes (0: no limit).
     std::size_t aheadBytes = std::size_t(24) << 20;
@@ -86,11 +90,15 @@ public:
     // decodes for up to `sliceSeconds` (or the frame's share) first.
     // `spent`: how long the frame has run before this call.
     void pump(double spent = 0);
+    // The browser's loop, as each frame starts: the pumps and waits until the next call
+    // share one frame's time (the larger of `sliceSeconds` and `aheadFrameSeconds` from
+    // the frame's start, and `waitSeconds`), however many steps the frame runs.
+    void beginFrame();
     // Until this picture's pixels are there (decoding it here if nobody has started).
     void wait(Texture& t);
     // The same for at most about `seconds` (a small picture nobody has started is
-    // decoded here, and without threads any picture for that long); true when its
-    // pixels are there.
+    // decoded here; without threads any picture, within `waitSeconds` a frame); true
+    // when its pixels are there.
     bool waitFor(Texture& t, double seconds);
     // Until every picture asked for so far is decoded.
     void settle();
@@ -162,6 +170,9 @@ private:
     Counts counts_;
     std::unique_ptr<Pool> pool_;
     bool pastSlice_ = false;  // the last pump decoded beyond its slice
+    double waitLeft_;         // of `waitSeconds`, until the next pump (or frame)
+    bool framed_ = false;     // beginFrame() is called
+    std::chrono::steady_clock::time_point frameStart_;
 };
 
 // Decodes a PNG file (nothing else) to 8-bit RGBA; false with `error` set on failure.

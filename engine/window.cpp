@@ -361,6 +361,7 @@ public:
 
     bool browserStep(Renderer& renderer) {
         if (canvasStale_) fitCanvas();
+        engine_.textures().beginFrame();
         SDL_Event e;
         bool open = true;
         while (open && SDL_PollEvent(&e)) open = handle(e);
@@ -369,6 +370,13 @@ public:
         const Uint64 now = SDL_GetPerformanceCounter();
         webOwed_ += static_cast<double>(now - webLast_) / static_cast<double>(SDL_GetPerformanceFrequency());
         webLast_ = now;
+        if (!shown_) {
+            // Until the first frame can be drawn whole, the page's loader stays, the game's
+            // clock stands still and the frames go to the pictures it shows.
+            webOwed_ = 0;
+            held_ = 0;
+            engine_.textures().pump();
+        }
         for (int steps = 0; webOwed_ >= Engine::kFrame && steps < kMaxStepsPerLoop; ++steps) {
             if (engine_.director().hasEnded()) return false;
             engine_.step(Engine::kFrame);

@@ -18,6 +18,7 @@
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/render.h"
+#include "engine/sdl_render.h"
 #include "engine/texture.h"
 
 namespace {
@@ -527,6 +528,48 @@ TEST_P(TextureTest, SlicesGetTheFramesShareEveryOtherFrame) {
     EXPECT_TRUE(big->pending);
     e.textures().pump();
     EXPECT_FALSE(big->pending);
+}
+
+// The window's frames: a large picture goes to the GPU in row bands, and the frame
+// that shows it is drawn once it is all there, every band in its place.
+TEST_P(TextureTest, WindowFramesShowALargePictureUploadedInBandsWhole) {
+    SDL_Surface* bands = SDL_CreateRGBSurfaceWithFormat(0, 768, 1024, 32, SDL_PIXELFORMAT_RGBA8888);
+    for (int i = 0; i < 16; ++i) {
+        const SDL_Rect r{0, i * 64, 768, 64};
+        SDL_FillRect(bands, &r, (Uint32(i * 16) << 24) | (Uint32(255 - i * 16) << 16) | (Uint32(i * 8) << 8) | 0xff);
+    }
+    IMG_SavePNG(bands, (dir_ / "bands.png").string().c_str());
+    SDL_FreeSurface(bands);
+    fw::Engine& e = start(windowOptions(true));
+    auto renderer = fw::makeSoftwareRenderer(768, 1024);
+    ASSERT_TRUE(renderer);
+    auto scene = fw::Scene::create();
+    scene->add(fw::Sprite::create("bands.png"))->setPosition(384, 512);
+    e.director().runWithScene(scene);
+    e.textures().settle();
+    fw::DrawList list;
+    int held = 0, frames = 1;
+    while (!fw::drawWindowFrame(e, *renderer, list, held)) ++frames;
+    EXPECT_EQ(held, 0);
+    EXPECT_LE(frames, 21);
+    EXPECT_EQ(renderer->textureCount(), 1u);
+    EXPECT_TRUE(e.textures().get("bands.png")->rgba.empty());  // the pixels went once uploaded
+
+    const std::string shot = (dir_ / "bands-shot.png").string();
+    ASSERT_TRUE(renderer->savePng(shot));
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    ASSERT_TRUE(loaded);
+    SDL_Surface* img = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_TRUE(img);
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        const Uint8* p = static_cast<const Uint8*>(img->pixels) + (i * 64 + 32) * img->pitch + 384 * 4;
+        EXPECT_EQ(p[0], i * 16);
+        EXPECT_EQ(p[1], 255 - i * 16);
+        EXPECT_EQ(p[2], i * 8);
+    }
+    SDL_FreeSurface(img);
 }
 
 // The window uploads what scenes asked for; pictures asked for ahead wait for a
