@@ -208,7 +208,7 @@ bool SdlRenderer::uploadFor(const DrawList& list, double seconds) {
         if (q.v[0].a == 0 && q.v[1].a == 0 && q.v[2].a == 0 && q.v[3].a == 0) continue;  // not drawn
         std::shared_ptr<const Texture> owner = tex.weak_from_this().lock();
         if (!owner) continue;
-        if (began && Clock::now() >= end) {
+        if ((began || seconds <= 0) && Clock::now() >= end) {
             ready = false;
             continue;
         }
@@ -378,14 +378,17 @@ bool drawWindowFrame(Engine& engine, Renderer& renderer, DrawList& list, int& he
     constexpr double kUploadSeconds = 0.002;  // main-thread time a frame may spend uploading ahead
     constexpr double kShownSeconds = 0.003;   // with what it shows, in all
     constexpr int kMaxHeld = 20;              // then it draws what it has
+    constexpr double kBusySeconds = 0.008;    // a frame that has run this long uploads nothing more
+    // (in the browser, where the frame's time is counted from its start)
+    const bool busy = engine.textures().frameSpent() > kBusySeconds;
     const auto start = Clock::now();
-    renderer.uploadAhead(engine.textures(), kUploadSeconds);
+    if (!busy) renderer.uploadAhead(engine.textures(), kUploadSeconds);
     const double used = std::chrono::duration<double>(Clock::now() - start).count();
     engine.director().buildDrawList(list);
     // A large picture not on the GPU yet goes up in bands over the frames held back.
     if (!list.missing)
         if (auto* sdl = dynamic_cast<SdlRenderer*>(&renderer))
-            list.missing = !sdl->uploadFor(list, std::max(0.0, kShownSeconds - used));
+            list.missing = !sdl->uploadFor(list, busy ? 0.0 : std::max(0.0, kShownSeconds - used));
     if (list.missing && heldFrames < kMaxHeld) {
         ++heldFrames;
         return false;

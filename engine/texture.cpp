@@ -688,6 +688,10 @@ void TextureCache::beginFrame() {
     waitLeft_ = options_.waitSeconds;
 }
 
+double TextureCache::frameSpent() const {
+    return framed_ ? std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart_).count() : 0;
+}
+
 void TextureCache::pump(double spent) {
     if (!framed_) waitLeft_ = options_.waitSeconds;
     if (threads() == 0 && !pending_.empty() && options_.sliceSeconds > 0) {

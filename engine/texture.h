@@ -94,6 +94,8 @@ public:
     // share one frame's time (the larger of `sliceSeconds` and `aheadFrameSeconds` from
     // the frame's start, and `waitSeconds`), however many steps the frame runs.
     void beginFrame();
+    // Seconds since beginFrame() (0 when it is not called).
+    double frameSpent() const;
     // Until this picture's pixels are there (decoding it here if nobody has started).
     void wait(Texture& t);
     // The same for at most about `seconds` (a small picture nobody has started is

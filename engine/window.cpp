@@ -372,10 +372,10 @@ public:
         webLast_ = now;
         if (!shown_) {
             // Until the first frame can be drawn whole, the page's loader stays, the game's
-            // clock stands still and the frames go to the pictures it shows.
+            // clock stands still and the frames go to the pictures it shows (decoded in
+            // what the uploads and waits leave of the frame).
             webOwed_ = 0;
             held_ = 0;
-            engine_.textures().pump();
         }
         for (int steps = 0; webOwed_ >= Engine::kFrame && steps < kMaxStepsPerLoop; ++steps) {
             if (engine_.director().hasEnded()) return false;
@@ -385,7 +385,10 @@ public:
         // A hidden tab gets no frames: drop the backlog, as run() does after a stall.
         if (webOwed_ >= Engine::kFrame) webOwed_ = 0;
 
-        if (!drawWindowFrame(engine_, renderer, webList_, held_)) return true;
+        if (!drawWindowFrame(engine_, renderer, webList_, held_)) {
+            if (!shown_) engine_.textures().pump();
+            return true;
+        }
         if (wantShot_) {
             wantShot_ = false;
             if (renderer.savePng(kShotFile)) std::fprintf(stderr, "frostwick: wrote %s\n", kShotFile);
