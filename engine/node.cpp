@@ -117,12 +117,23 @@ const Affine& Node::computeTransform() const {
         sinCosOf_ = rotation_;
     }
     transformDirty_ = false;
-    Vec2 ap{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
+    const Vec2 ap = anchorAt_;
+    const float cs = cos_, sn = sin_;
+    Affine& t = transform_;
+    if (unscaled_) {
+        // What the general case below gives with scale 1 and the anchor placed: the
+        // same floats, without the products by 1.
+        t.a = cs;
+        t.b = -sn;
+        t.c = sn;
+        t.d = cs;
+        t.tx = position_.x - (cs * ap.x + sn * ap.y);
+        t.ty = position_.y - (-sn * ap.x + cs * ap.y);
+        return;
+    }
     Vec2 pos = position_;
     if (ignoreAnchor_) pos = pos + Vec2(ap.x * scaleX_, ap.y * scaleY_);
-    const float cs = cos_, sn = sin_;
     // Clockwise rotation in a y-up frame.
-    Affine& t = transform_;
     t.a = cs * scaleX_;
     t.b = -sn * scaleX_;
     t.c = sn * scaleY_;
@@ -226,14 +237,31 @@ void Node::onExit() {
 constexpr double kDrawWaitSeconds = 0.003;
 
 [[gnu::always_inline]] inline void Sprite::drawPicture(DrawList& out, const Affine& world) {
-    if (!texture_ || getOpacity() == 0) return;
+    if (getOpacity() == 0) return;
+    const auto alpha = static_cast<std::uint8_t>(getOpacity());  // kept in 0..255
+    // Most frames: the picture is decoded, shown already and of the content size.
+    if (pictureFits_) {
+        pushQuad(out, *texture_, pictureW_, pictureH_, world, alpha);
+        return;
+    }
+    drawPictureChecked(out, world, alpha);
+}
+
+void Sprite::drawPictureChecked(DrawList& out, const Affine& world, std::uint8_t alpha) {
+    if (!texture_) return;
     if (texture_->pending && !waitForPicture(out)) return;
     if (shown_ != texture_ && !texture_->pending) shown_ = texture_;
     const Texture& tex = *shown_;
     // The picture's pixel rectangle is stretched over the content size.
     const Size cs = getContentSize();
-    const auto alpha = static_cast<std::uint8_t>(getOpacity());  // kept in 0..255
     if (cs.width == tex.width && cs.height == tex.height) {
+        // A decoded picture keeps its size: until the picture or the content size
+        // changes, this is what every frame draws.
+        if (shown_ == texture_ && !tex.pending) {
+            pictureFits_ = true;
+            pictureW_ = static_cast<float>(tex.width);
+            pictureH_ = static_cast<float>(tex.height);
+        }
         pushQuad(out, tex, world, alpha);
         return;
     }
@@ -335,6 +363,7 @@ std::shared_ptr<Sprite> Sprite::create(const std::string& file) {
 void Sprite::setTexture(const std::string& file) {
     file_ = file;
     texture_ = Engine::get().textures().get(file);
+    pictureFits_ = false;
     setContentSize(Size(static_cast<float>(texture_->width), static_cast<float>(texture_->height)));
 }
 

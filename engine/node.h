@@ -48,12 +48,12 @@ public:
     void setPositionY(float y) { position_.y = y; moved(); }
     float getPositionX() const { return position_.x; }
     float getPositionY() const { return position_.y; }
-    void setAnchorPoint(Vec2 a) { anchor_ = a; moved(); }
+    void setAnchorPoint(Vec2 a) { anchor_ = a; resized(); }
     Vec2 getAnchorPoint() const { return anchor_; }
-    void setScale(float s) { scaleX_ = scaleY_ = s; moved(); }
-    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; moved(); }
-    void setScaleX(float s) { scaleX_ = s; moved(); }
-    void setScaleY(float s) { scaleY_ = s; moved(); }
+    void setScale(float s) { scaleX_ = scaleY_ = s; rescaled(); }
+    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; rescaled(); }
+    void setScaleX(float s) { scaleX_ = s; rescaled(); }
+    void setScaleY(float s) { scaleY_ = s; rescaled(); }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
     // Degrees; positive turns clockwise on screen.
@@ -66,9 +66,9 @@ public:
     bool isVisible() const { return visible_; }
     // When set, the position names the bottom-left corner and stays there when the
     // node is scaled; rotation still turns around the anchor (layers work this way).
-    void setIgnoreAnchorForPosition(bool v) { ignoreAnchor_ = v; moved(); }
+    void setIgnoreAnchorForPosition(bool v) { ignoreAnchor_ = v; rescaled(); }
     bool isIgnoreAnchorForPosition() const { return ignoreAnchor_; }
-    void setContentSize(Size s) { contentSize_ = s; moved(); }
+    void setContentSize(Size s) { contentSize_ = s; pictureFits_ = false; resized(); }
     Size getContentSize() const { return contentSize_; }
     void setTag(int t) { tag_ = t; }
     int getTag() const { return tag_; }
@@ -141,6 +141,8 @@ private:
     friend class Sprite;
     void sortChildrenIfNeeded() const;
     void moved() { transformDirty_ = true; }
+    void rescaled() { unscaled_ = scaleX_ == 1 && scaleY_ == 1 && !ignoreAnchor_; moved(); }
+    void resized() { anchorAt_ = {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height}; moved(); }
     const Affine& computeTransform() const;
     // computeTransform()'s work, inlined where every frame does it.
     void refreshTransform() const;
@@ -174,7 +176,10 @@ private:
     mutable bool childrenDirty_ = false;
     bool updateScheduled_ = false;
     bool drawsPicture_ = false;  // a Sprite: the visit draws it directly
+    bool pictureFits_ = false;   // a Sprite's picture is decoded, shown and of the content size
+    bool unscaled_ = true;       // scale 1 and placed by the anchor: the transform is a turn and a shift
     int z_ = 0;
+    Vec2 anchorAt_{0, 0};                  // the anchor in points: anchor_ times the content size
     mutable Affine transform_;             // to the parent, while !transformDirty_
     mutable float sinCosOf_ = 0;           // the rotation sin_ and cos_ belong to
     mutable float sin_ = 0, cos_ = 1;
@@ -217,8 +222,11 @@ private:
     friend class Node;
     // draw(), which the visit calls without a virtual call.
     void drawPicture(DrawList& out, const Affine& world);
+    // Its checks before the picture fits: a picture still decoding, the one shown last, the size.
+    [[gnu::noinline]] void drawPictureChecked(DrawList& out, const Affine& world, std::uint8_t alpha);
     // While the picture decodes: false when nothing can be drawn this frame.
     [[gnu::noinline]] bool waitForPicture(DrawList& out);
+    float pictureW_ = 0, pictureH_ = 0;  // the picture's size, while pictureFits_
     std::shared_ptr<Texture> texture_;
     std::shared_ptr<Texture> shown_;  // the picture last drawn, kept while a new one decodes
     std::string file_;

@@ -42,11 +42,10 @@ struct DrawList {
     }
 };
 
-// Appends a picture's quad: `world` maps the picture's pixel rectangle (0,0)-(w,h).
-inline void pushQuad(DrawList& out, const Texture& tex, const Affine& world, std::uint8_t a,
+// Appends a picture's quad: `world` maps the picture's pixel rectangle (0,0)-(w,h),
+// w and h its size in pixels.
+inline void pushQuad(DrawList& out, const Texture& tex, float w, float h, const Affine& world, std::uint8_t a,
                      Blend blend = Blend::Alpha, std::uint8_t r = 255, std::uint8_t g = 255, std::uint8_t b = 255) {
-    const float w = static_cast<float>(tex.width);
-    const float h = static_cast<float>(tex.height);
 
     // Corners in the order of DrawQuad: bottom-left, bottom-right, top-right, top-left.
     // The picture's top row sits at local y = h, so that is where v = 0. These are
@@ -69,6 +68,11 @@ inline void pushQuad(DrawList& out, const Texture& tex, const Affine& world, std
         o.b = b;
         o.a = a;
     }
+}
+
+inline void pushQuad(DrawList& out, const Texture& tex, const Affine& world, std::uint8_t a,
+                     Blend blend = Blend::Alpha, std::uint8_t r = 255, std::uint8_t g = 255, std::uint8_t b = 255) {
+    pushQuad(out, tex, static_cast<float>(tex.width), static_cast<float>(tex.height), world, a, blend, r, g, b);
 }
 
 // The same with any opacity, clamped to 0..255.
