@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct Vertex {
     float u, v;          // 0..1, v = 0 at the top row of the picture
     std::uint8_t r, g, b, a;
 };
+static_assert(offsetof(Vertex, a) == offsetof(Vertex, r) + 3, "the colour's bytes sit together");
 
 struct DrawQuad {
     // Left unset, so that a quad is written once, in place.
@@ -57,16 +59,17 @@ inline void pushQuad(DrawList& out, const Texture& tex, float w, float h, const 
     q.blend = blend;
     const float x[4] = {tx, aw + tx, (aw + ch) + tx, ch + tx}, y[4] = {ty, bw + ty, (bw + dh) + ty, dh + ty};
     const float u[4] = {0, 1, 1, 0}, v[4] = {1, 1, 0, 0};
+    // The colour in one store a corner rather than four.
+    const std::uint8_t rgba[4] = {r, g, b, a};
+    std::uint32_t colour;
+    std::memcpy(&colour, rgba, 4);
     for (int k = 0; k < 4; ++k) {
         Vertex& o = q.v[k];
         o.x = x[k];
         o.y = y[k];
         o.u = u[k];
         o.v = v[k];
-        o.r = r;
-        o.g = g;
-        o.b = b;
-        o.a = a;
+        std::memcpy(reinterpret_cast<unsigned char*>(&o) + offsetof(Vertex, r), &colour, 4);
     }
 }
 

@@ -2,6 +2,8 @@
 #include "scheduler.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 #include "node.h"
 
@@ -29,17 +31,91 @@ void Scheduler::add(Kind kind, std::shared_ptr<detail::Run> run, double duration
     run->slot = entries_.size();
     std::uint8_t flags = kind == Kind::Timer ? kTimer : kind == Kind::Update ? kUpdate : 0;
     if (run->finished || !node) flags |= kEnded;
-    entries_.push_back({node, nullptr, 0.0, duration, {}, {}, 0, flags});
+    entries_.push_back({node, nullptr, 0.0, duration, 0.0, {}, 0, flags});
     runs_.push_back(std::move(run));
 }
 
-void Scheduler::Entry::setPath(const ActionPath& p) {
+namespace {
+
+// A step's checks on the way down at time T: the action's own time goes on, and
+// every level's window holds for the time handed down to it.
+bool holds(const ActionPath& p, double duration, double T) {
+    if (!(T + Scheduler::kEpsilon < duration)) return false;
+    double t = T;
+    for (int k = 0; k < p.levels; ++k) {
+        if (!(t + Scheduler::kEpsilon < p.end[k])) return false;
+        t = std::max(0.0, t - p.offset[k]);
+    }
+    return true;
+}
+
+std::uint64_t bitsOf(double v) {
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+double fromBits(std::uint64_t b) {
+    double v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
+// The least time from `from` on at which holds() fails. Every part of the checks
+// grows with T, so they hold below it and fail from it on; it is found exactly,
+// over the doubles in order (those from +0 up sort as their bits do).
+double firstFailure(const ActionPath& p, double duration, double from) {
+    if (!(from >= 0) || !holds(p, duration, from)) return from;
+    from += 0.0;  // -0 is +0 here
+    // Near where the windows end: each level's end less the epsilon, as a time of the action.
+    double guess = duration - Scheduler::kEpsilon, shift = 0;
+    for (int k = 0; k < p.levels; ++k) {
+        guess = std::min(guess, p.end[k] - Scheduler::kEpsilon + shift);
+        shift += p.offset[k];
+    }
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const std::uint64_t top = bitsOf(kInf);  // fails: nothing is below infinity
+    std::uint64_t lo = bitsOf(from), hi = top;
+    if (guess > from && guess < kInf) {
+        // Steps growing from the guess until one side of the bound is found.
+        const std::uint64_t g = bitsOf(guess);
+        if (holds(p, duration, guess)) {
+            lo = g;
+            for (std::uint64_t step = 1; lo < top; step *= 2) {
+                const std::uint64_t up = top - lo > step ? lo + step : top;
+                if (!holds(p, duration, fromBits(up))) {
+                    hi = up;
+                    break;
+                }
+                lo = up;
+            }
+        } else {
+            hi = g;
+            for (std::uint64_t step = 1; hi - lo > 1; step *= 2) {
+                const std::uint64_t down = hi - lo > step ? hi - step : lo;
+                if (down == lo || holds(p, duration, fromBits(down))) {
+                    lo = down;
+                    break;
+                }
+                hi = down;
+            }
+        }
+    }
+    while (hi - lo > 1) {
+        const std::uint64_t mid = lo + (hi - lo) / 2;
+        if (holds(p, duration, fromBits(mid))) lo = mid;
+        else hi = mid;
+    }
+    return fromBits(hi);
+}
+
+}  // namespace
+
+void Scheduler::Entry::setPath(const ActionPath& p, double from) {
     leaf = p.leaf;
     levels = static_cast<std::uint8_t>(p.levels);
-    for (int k = 0; k < p.levels; ++k) {
-        end[k] = p.end[k];
-        offset[k] = p.offset[k];
-    }
+    for (int k = 0; k < p.levels; ++k) offset[k] = p.offset[k];
+    until = firstFailure(p, duration, from);
 }
 
 void Scheduler::seekChain(std::size_t i, double T) {
@@ -49,7 +125,7 @@ void Scheduler::seekChain(std::size_t i, double T) {
     const bool on = a->pathDown(path);
     Entry& e = entries_[i];
     e.flags = static_cast<std::uint8_t>(on ? e.flags | kOnPath : e.flags & ~kOnPath);
-    if (on) e.setPath(path);
+    if (on) e.setPath(path, T);
 }
 
 void Scheduler::addAction(const std::shared_ptr<detail::ActionRun>& run) {
@@ -108,26 +184,47 @@ void Scheduler::step(std::size_t i, detail::Run& run, double dt) {
     }
 }
 
-// Seeks the entry's running part when time T keeps inside every level's window.
-[[gnu::always_inline]] inline bool Scheduler::within(const Entry& e, double T) {
-    double t = T;
-    // One level: its window holds, and it hands the time on.
-    auto pass = [&t, &e](int k) {
-        if (!(t + kEpsilon < e.end[k])) return false;
-        t = std::max(0.0, t - e.offset[k]);
-        return true;
-    };
+[[gnu::always_inline]] inline double Scheduler::Entry::leafTime(double T) const {
     // Unrolled, the most common depths first: a loop would cost more than the levels.
-    const int levels = e.levels;
+    double t = T;
     if (levels == 1) {
-        if (!pass(0)) return false;
+        t = std::max(0.0, t - offset[0]);
     } else if (levels == 2) {
-        if (!pass(0) || !pass(1)) return false;
+        t = std::max(0.0, t - offset[0]);
+        t = std::max(0.0, t - offset[1]);
     } else if (levels == 3) {
-        if (!pass(0) || !pass(1) || !pass(2)) return false;
+        t = std::max(0.0, t - offset[0]);
+        t = std::max(0.0, t - offset[1]);
+        t = std::max(0.0, t - offset[2]);
     }
-    e.leaf->seek(t);
-    return true;
+    return t;
+}
+
+// One entry's step in a tick; true when it is finished or its node gone.
+[[gnu::always_inline]] inline bool Scheduler::stepEntry(std::size_t i, double dt) {
+    Entry& e = entries_[i];
+    // Most frames of most actions: a step inside the action's time, and inside
+    // the window of every level on the way down to the part it runs.
+    if (e.flags == (kStarted | kOnPath) && e.node->isRunning()) {
+        const double T = e.elapsed + dt;
+        if (T < e.until) {
+            e.elapsed = T;
+            e.leaf->seek(e.leafTime(T));
+            return false;
+        }
+        if (T + kEpsilon < e.duration) {
+            e.elapsed = T;
+            seekChain(i, T);
+            return false;
+        }
+    } else if (e.flags & kEnded) {
+        return true;
+    } else if (e.flags == kStarted && e.node->isRunning() && e.elapsed + dt + kEpsilon < e.duration) {
+        seekChain(i, e.elapsed += dt);
+        return false;
+    }
+    step(i, *runs_[i], dt);
+    return entries_[i].flags & kEnded;
 }
 
 void Scheduler::tick(double dt) {
@@ -137,57 +234,36 @@ void Scheduler::tick(double dt) {
     bool dropped = false;  // an entry seen finished or without its node
     const std::size_t n = entries_.size();
     // What the entries further on will read is fetched while this one steps: their
-    // node's per-frame fields and the part their action runs.
+    // node's per-frame fields and the part their action runs. Fetching reads
+    // nothing, so a timer's missing leaf or a gone node's fields cost no test.
     constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) {
-            const Entry& next = entries_[i + kAhead];
-            // Timers and updates have no leaf; a gone node has no fields.
-            if (next.node) {
-                const char* fields = reinterpret_cast<const char*>(next.node) + nodeFields_;
-                __builtin_prefetch(fields);
-                __builtin_prefetch(fields + 64);
-            }
-            if (next.leaf) {
-                __builtin_prefetch(next.leaf);
-                __builtin_prefetch(reinterpret_cast<const char*>(next.leaf) + 64);
-            }
-        }
-        Entry& e = entries_[i];
-        // Most frames of most actions: a step inside the action's time, and inside
-        // the window of every level on the way down to the part it runs.
-        if (e.flags == (kStarted | kOnPath) && e.node->isRunning()) {
-            const double T = e.elapsed + dt;
-            if (T + kEpsilon < e.duration) {
-                e.elapsed = T;
-                if (!within(e, T)) seekChain(i, T);
-                continue;
-            }
-        } else if (e.flags & kEnded) {
-            dropped = true;
-            continue;
-        } else if (e.flags == kStarted && e.node->isRunning() && e.elapsed + dt + kEpsilon < e.duration) {
-            seekChain(i, e.elapsed += dt);
-            continue;
-        }
-        step(i, *runs_[i], dt);
-        dropped = dropped || (entries_[i].flags & kEnded);
+    std::size_t i = 0;
+    for (const std::size_t ahead = n > kAhead ? n - kAhead : 0; i < ahead; ++i) {
+        const Entry& next = entries_[i + kAhead];
+        const auto fields = reinterpret_cast<std::uintptr_t>(next.node) + static_cast<std::uintptr_t>(nodeFields_);
+        const auto leaf = reinterpret_cast<std::uintptr_t>(next.leaf);
+        __builtin_prefetch(reinterpret_cast<const void*>(fields));
+        __builtin_prefetch(reinterpret_cast<const void*>(fields + 64));
+        __builtin_prefetch(reinterpret_cast<const void*>(leaf));
+        __builtin_prefetch(reinterpret_cast<const void*>(leaf + 64));
+        dropped |= stepEntry(i, dt);
     }
+    for (; i < n; ++i) dropped |= stepEntry(i, dt);
     ticking_ = false;
     kept_.clear();  // may free nodes: their runs go at the next tick
     // Runs that end between ticks are dropped when a later tick comes across them.
     if (!dropped) return;
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        detail::Run& run = *runs_[i];
-        if (entries_[i].flags & kEnded) {
+    for (std::size_t j = 0; j < entries_.size(); ++j) {
+        detail::Run& run = *runs_[j];
+        if (entries_[j].flags & kEnded) {
             run.scheduler = nullptr;  // later ends of the run are nothing to us
             continue;
         }
         run.slot = kept;
-        if (kept != i) {
-            entries_[kept] = entries_[i];
-            runs_[kept] = std::move(runs_[i]);
+        if (kept != j) {
+            entries_[kept] = entries_[j];
+            runs_[kept] = std::move(runs_[j]);
         }
         ++kept;
     }

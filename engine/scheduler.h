@@ -79,19 +79,24 @@ private:
         Action* leaf;     // of the way down, while kOnPath
         double elapsed;   // an action's time since its start
         double duration;  // the action's
-        double end[ActionPath::kLevels];
+        // While kOnPath: the way down holds for every time below `until` (inside
+        // the action's time and every level's window, one bound for them all).
+        double until;
         double offset[ActionPath::kLevels];
         std::uint8_t levels;
         std::uint8_t flags;
         Kind kind() const { return flags & kTimer ? Kind::Timer : flags & kUpdate ? Kind::Update : Kind::Action; }
-        void setPath(const ActionPath& p);
+        // Takes the way down found at time `from`.
+        void setPath(const ActionPath& p, double from);
+        // The time each level would hand down from T, to the leaf.
+        double leafTime(double T) const;
     };
     void add(Kind kind, std::shared_ptr<detail::Run> run, double duration);
     Action* actionOf(std::size_t i) const { return static_cast<detail::ActionRun&>(*runs_[i]).action.get(); }
     friend struct detail::Run;
     // Steps entries_[i], whose run is `run`; finishes the run once it is done for good.
     void step(std::size_t i, detail::Run& run, double dt);
-    static bool within(const Entry& e, double T);
+    bool stepEntry(std::size_t i, double dt);
     // Seeks entries_[i]'s action from the top and takes its new way down.
     void seekChain(std::size_t i, double T);
     std::vector<Entry> entries_;
