@@ -1,5 +1,6 @@
 // Action timing, composition, easing and frame animations on the virtual clock.
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,44 @@ TEST_F(ActionsTest, ChainsSteppedThroughTheirRunningPartMatchSeekingFromTheTop) 
         }
         stepped->removeFromParent();
         seeked->removeFromParent();
+    }
+}
+
+// Frames that land a few units in the last place either side of where a window
+// closes: the scheduler's bound for its way down must not reach one past it.
+TEST_F(ActionsTest, FramesOnTheEdgeOfAWindowMatchSeekingFromTheTop) {
+    // The steps of no length show at once which window a frame fell in.
+    auto make = [] {
+        return repeatForever(sequence(moveBy(0.5f, {10, 0}), scaleTo(0, 2), moveBy(0.25f, {0, 5}), scaleTo(0, 1)));
+    };
+    for (const double edge : {0.5, 0.75, 1.25, 1.5}) {
+        for (const double near : {edge - Scheduler::kEpsilon, edge}) {
+            for (int ulps = -8; ulps <= 8; ++ulps) {
+                double T = near;
+                for (int k = 0; k < std::abs(ulps); ++k) T = std::nextafter(T, ulps < 0 ? 0.0 : 2.0);
+                SCOPED_TRACE(testing::Message() << "edge " << edge << ", T " << std::hexfloat << T);
+                // Three frames that add up to T exactly: the way down is taken in the
+                // window before T, at the second, and followed at the third.
+                const double before = T - 0.1;
+                const double frames[] = {before / 2, before / 2, T - before};
+                auto* stepped = scene_->add(Sprite::create("a.png"));
+                auto* seeked = scene_->add(Sprite::create("b.png"));
+                stepped->runAction(make());
+                ActionPtr twin = make();
+                double t = 0;
+                for (const double dt : frames) {
+                    engine().step(dt);
+                    if (t == 0) twin->start(seeked);
+                    t += dt;
+                    twin->seek(t);
+                    ASSERT_EQ(stepped->getPosition(), seeked->getPosition()) << "at " << t;
+                    ASSERT_EQ(stepped->getScaleX(), seeked->getScaleX()) << "at " << t;
+                }
+                ASSERT_EQ(t, T);
+                stepped->removeFromParent();
+                seeked->removeFromParent();
+            }
+        }
     }
 }
 

@@ -33,6 +33,33 @@ TEST_F(SceneGraphTest, BoundingBoxesOfMirroredRotatedAndScaledSprites) {
     expectRect(s->getBoundingBox(), 200, 300, 200, 25);
 }
 
+// Each change from scale 1, where the transform is only turned and shifted, and back.
+TEST_F(SceneGraphTest, BoundingBoxesFollowEachChangeFromScaleOne) {
+    auto* s = scene_->add(Sprite::create("a.png"));  // 100 x 50, anchor centre
+    s->setPosition(200, 300);
+    const struct {
+        const char* what;
+        std::function<void(Node&)> apply;
+        Rect box;
+    } steps[] = {
+        {"as made", [](Node&) {}, {150, 275, 100, 50}},
+        {"scale", [](Node& n) { n.setScale(1.5f); }, {125, 262.5f, 150, 75}},
+        {"scale back to 1", [](Node& n) { n.setScale(1); }, {150, 275, 100, 50}},
+        {"scale x", [](Node& n) { n.setScaleX(2); }, {100, 275, 200, 50}},
+        {"scale x back, scale y", [](Node& n) { n.setScaleX(1); n.setScaleY(2); }, {150, 250, 100, 100}},
+        {"scale y back", [](Node& n) { n.setScaleY(1); }, {150, 275, 100, 50}},
+        {"placed by the corner", [](Node& n) { n.setIgnoreAnchorForPosition(true); }, {200, 300, 100, 50}},
+        {"placed by the anchor", [](Node& n) { n.setIgnoreAnchorForPosition(false); }, {150, 275, 100, 50}},
+        {"anchor", [](Node& n) { n.setAnchorPoint({1, 1}); }, {100, 250, 100, 50}},
+        {"content size", [](Node& n) { n.setContentSize({40, 10}); }, {160, 290, 40, 10}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.apply(*s);
+        expectRect(s->getBoundingBox(), step.box.minX(), step.box.minY(), step.box.size.width, step.box.size.height);
+    }
+}
+
 TEST_F(SceneGraphTest, PositiveRotationTurnsClockwise) {
     auto* s = scene_->add(Sprite::create("a.png"));
     s->setPosition(0, 0);
@@ -155,6 +182,41 @@ TEST_F(SceneGraphTest, DrawOrderFollowsZThenAddingAndNegativeZGoesBehindParent) 
     engine().director().buildDrawList(list);
     EXPECT_EQ(list.quads.back().texture->width, 20);
     EXPECT_EQ(list.quads[3].texture->width, 20);
+}
+
+// A sprite drawn once keeps drawing what it shows now: a new content size, a new
+// picture, a new opacity.
+TEST_F(SceneGraphTest, SpriteQuadFollowsItsPictureSizeAndOpacityAfterDrawing) {
+    auto* s = scene_->add(Sprite::create("a.png"));  // 100 x 50
+    s->setPosition(200, 300);
+    DrawList list;
+    auto corners = [&](float x0, float y0, float x1, float y1, int width, std::uint8_t alpha) {
+        engine().director().buildDrawList(list);
+        ASSERT_EQ(list.quads.size(), 1u);
+        const DrawQuad& q = list.quads[0];
+        EXPECT_EQ(q.texture->width, width);
+        EXPECT_EQ(q.v[0].x, x0);
+        EXPECT_EQ(q.v[0].y, y0);
+        EXPECT_EQ(q.v[2].x, x1);
+        EXPECT_EQ(q.v[2].y, y1);
+        for (const Vertex& v : q.v) {
+            EXPECT_EQ(v.r, 255);
+            EXPECT_EQ(v.g, 255);
+            EXPECT_EQ(v.b, 255);
+            EXPECT_EQ(v.a, alpha);
+        }
+    };
+    corners(150, 275, 250, 325, 100, 255);
+    corners(150, 275, 250, 325, 100, 255);
+    s->setContentSize({50, 50});  // the picture stretched over it
+    corners(175, 275, 225, 325, 100, 255);
+    s->setTexture("b.png");  // 20 x 40, and the content size with it
+    corners(190, 280, 210, 320, 20, 255);
+    s->setOpacity(128);
+    corners(190, 280, 210, 320, 20, 128);
+    s->setOpacity(0);
+    engine().director().buildDrawList(list);
+    EXPECT_TRUE(list.quads.empty());
 }
 
 TEST_F(SceneGraphTest, FadeThroughBlackSwapsScenesAtHalfTime) {
