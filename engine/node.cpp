@@ -288,17 +288,8 @@ void Node::visitWith(DrawList& out, const Affine& world) {
     draw(out, world);
     // Scenes and full-window layers at rest map their children as they are.
     const bool asIs = world.isIdentity();
-    // A child a few places on is fetched while this one draws: its transform and
-    // what a sprite draws with.
-    constexpr size_t kAhead = 8;
     Affine mapped;
     for (; i < n; ++i) {
-        if (i + kAhead < n) {
-            const char* next = static_cast<const char*>(order[i + kAhead]->hotFields());
-            __builtin_prefetch(next);
-            __builtin_prefetch(next + 64);
-            __builtin_prefetch(next + 128);
-        }
         Node* c = order[i];
         if (!c->visible_) continue;
         if (c->transformDirty_) c->refreshTransform();

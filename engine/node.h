@@ -158,12 +158,8 @@ private:
     std::vector<std::shared_ptr<detail::TimerRun>> timers_;
     std::shared_ptr<detail::UpdateRun> updateRun_;
 
-protected:
     // What every frame reads comes last, next to what a subclass draws with: the
     // scheduler's check, the transform, the visit.
-    const void* hotFields() const { return &position_; }
-
-private:
     Vec2 position_;
     Vec2 anchor_{0, 0};
     float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;

@@ -26,7 +26,6 @@ Scheduler::~Scheduler() {
 
 void Scheduler::add(Kind kind, std::shared_ptr<detail::Run> run, double duration) {
     Node* node = run->node;
-    nodeFields_ = static_cast<const char*>(node->hotFields()) - reinterpret_cast<const char*>(node);
     run->scheduler = this;
     run->slot = entries_.size();
     std::uint8_t flags = kind == Kind::Timer ? kTimer : kind == Kind::Update ? kUpdate : 0;
@@ -233,37 +232,22 @@ void Scheduler::tick(double dt) {
     ticking_ = true;
     bool dropped = false;  // an entry seen finished or without its node
     const std::size_t n = entries_.size();
-    // What the entries further on will read is fetched while this one steps: their
-    // node's per-frame fields and the part their action runs. Fetching reads
-    // nothing, so a timer's missing leaf or a gone node's fields cost no test.
-    constexpr std::size_t kAhead = 8;
-    std::size_t i = 0;
-    for (const std::size_t ahead = n > kAhead ? n - kAhead : 0; i < ahead; ++i) {
-        const Entry& next = entries_[i + kAhead];
-        const auto fields = reinterpret_cast<std::uintptr_t>(next.node) + static_cast<std::uintptr_t>(nodeFields_);
-        const auto leaf = reinterpret_cast<std::uintptr_t>(next.leaf);
-        __builtin_prefetch(reinterpret_cast<const void*>(fields));
-        __builtin_prefetch(reinterpret_cast<const void*>(fields + 64));
-        __builtin_prefetch(reinterpret_cast<const void*>(leaf));
-        __builtin_prefetch(reinterpret_cast<const void*>(leaf + 64));
-        dropped |= stepEntry(i, dt);
-    }
-    for (; i < n; ++i) dropped |= stepEntry(i, dt);
+    for (std::size_t i = 0; i < n; ++i) dropped |= stepEntry(i, dt);
     ticking_ = false;
     kept_.clear();  // may free nodes: their runs go at the next tick
     // Runs that end between ticks are dropped when a later tick comes across them.
     if (!dropped) return;
     std::size_t kept = 0;
-    for (std::size_t j = 0; j < entries_.size(); ++j) {
-        detail::Run& run = *runs_[j];
-        if (entries_[j].flags & kEnded) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        detail::Run& run = *runs_[i];
+        if (entries_[i].flags & kEnded) {
             run.scheduler = nullptr;  // later ends of the run are nothing to us
             continue;
         }
         run.slot = kept;
-        if (kept != j) {
-            entries_[kept] = entries_[j];
-            runs_[kept] = std::move(runs_[j]);
+        if (kept != i) {
+            entries_[kept] = entries_[i];
+            runs_[kept] = std::move(runs_[i]);
         }
         ++kept;
     }

@@ -72,8 +72,7 @@ private:
         kTimer = 8,
         kUpdate = 16,
     };
-    // What a step reads, and nothing else, so that entries further on can be
-    // fetched ahead while this one steps; the runs sit apart in runs_.
+    // What a step reads, and nothing else; the runs sit apart in runs_.
     struct Entry {
         Node* node;
         Action* leaf;     // of the way down, while kOnPath
@@ -101,9 +100,6 @@ private:
     void seekChain(std::size_t i, double T);
     std::vector<Entry> entries_;
     std::vector<std::shared_ptr<detail::Run>> runs_;  // entries_[i]'s at runs_[i]
-    // Where a node's per-frame fields sit from its start, the same for every node:
-    // they are fetched ahead, even of a node that is gone (fetching reads nothing).
-    std::ptrdiff_t nodeFields_ = 0;
     bool ticking_ = false;
     std::vector<std::shared_ptr<Node>> kept_;
 };
