@@ -24,13 +24,13 @@ Scheduler::~Scheduler() {
     for (auto& r : runs_) r->scheduler = nullptr;
 }
 
-void Scheduler::add(Kind kind, std::shared_ptr<detail::Run> run, double duration) {
+void Scheduler::add(Kind kind, std::shared_ptr<detail::Run> run) {
     Node* node = run->node;
     run->scheduler = this;
     run->slot = entries_.size();
     std::uint8_t flags = kind == Kind::Timer ? kTimer : kind == Kind::Update ? kUpdate : 0;
     if (run->finished || !node) flags |= kEnded;
-    entries_.push_back({node, nullptr, 0.0, duration, 0.0, {}, 0, flags});
+    entries_.push_back({node, nullptr, 0.0, 0.0, {}, 0, flags});
     runs_.push_back(std::move(run));
 }
 
@@ -110,7 +110,7 @@ double firstFailure(const ActionPath& p, double duration, double from) {
 
 }  // namespace
 
-void Scheduler::Entry::setPath(const ActionPath& p, double from) {
+void Scheduler::Entry::setPath(const ActionPath& p, double duration, double from) {
     leaf = p.leaf;
     levels = static_cast<std::uint8_t>(p.levels);
     for (int k = 0; k < p.levels; ++k) offset[k] = p.offset[k];
@@ -124,16 +124,16 @@ void Scheduler::seekChain(std::size_t i, double T) {
     const bool on = a->pathDown(path);
     Entry& e = entries_[i];
     e.flags = static_cast<std::uint8_t>(on ? e.flags | kOnPath : e.flags & ~kOnPath);
-    if (on) e.setPath(path, T);
+    if (on) e.setPath(path, a->duration(), T);
 }
 
 void Scheduler::addAction(const std::shared_ptr<detail::ActionRun>& run) {
-    add(Kind::Action, run, run->action->duration());
+    add(Kind::Action, run);
 }
 
-void Scheduler::addTimer(const std::shared_ptr<detail::TimerRun>& run) { add(Kind::Timer, run, 0.0); }
+void Scheduler::addTimer(const std::shared_ptr<detail::TimerRun>& run) { add(Kind::Timer, run); }
 
-void Scheduler::addUpdate(const std::shared_ptr<detail::UpdateRun>& run) { add(Kind::Update, run, 0.0); }
+void Scheduler::addUpdate(const std::shared_ptr<detail::UpdateRun>& run) { add(Kind::Update, run); }
 
 void Scheduler::keepWhileTicking(std::shared_ptr<Node> node) {
     if (ticking_ && node) kept_.push_back(std::move(node));
@@ -211,14 +211,14 @@ void Scheduler::step(std::size_t i, detail::Run& run, double dt) {
             e.leaf->seek(e.leafTime(T));
             return false;
         }
-        if (T + kEpsilon < e.duration) {
+        if (T + kEpsilon < actionOf(i)->duration()) {
             e.elapsed = T;
             seekChain(i, T);
             return false;
         }
     } else if (e.flags & kEnded) {
         return true;
-    } else if (e.flags == kStarted && e.node->isRunning() && e.elapsed + dt + kEpsilon < e.duration) {
+    } else if (e.flags == kStarted && e.node->isRunning() && e.elapsed + dt + kEpsilon < actionOf(i)->duration()) {
         seekChain(i, e.elapsed += dt);
         return false;
     }

@@ -72,12 +72,12 @@ private:
         kTimer = 8,
         kUpdate = 16,
     };
-    // What a step reads, and nothing else; the runs sit apart in runs_.
+    // What a step reads, and nothing else (64 bytes with 64-bit pointers). The runs
+    // sit apart in runs_; a step off the way down reads the action's duration there.
     struct Entry {
         Node* node;
         Action* leaf;     // of the way down, while kOnPath
-        double elapsed;   // an action's time since its start
-        double duration;  // the action's
+        double elapsed;  // an action's time since its start
         // While kOnPath: the way down holds for every time below `until` (inside
         // the action's time and every level's window, one bound for them all).
         double until;
@@ -85,12 +85,12 @@ private:
         std::uint8_t levels;
         std::uint8_t flags;
         Kind kind() const { return flags & kTimer ? Kind::Timer : flags & kUpdate ? Kind::Update : Kind::Action; }
-        // Takes the way down found at time `from`.
-        void setPath(const ActionPath& p, double from);
+        // Takes the way down found at time `from` in an action of that duration.
+        void setPath(const ActionPath& p, double duration, double from);
         // The time each level would hand down from T, to the leaf.
         double leafTime(double T) const;
     };
-    void add(Kind kind, std::shared_ptr<detail::Run> run, double duration);
+    void add(Kind kind, std::shared_ptr<detail::Run> run);
     Action* actionOf(std::size_t i) const { return static_cast<detail::ActionRun&>(*runs_[i]).action.get(); }
     friend struct detail::Run;
     // Steps entries_[i], whose run is `run`; finishes the run once it is done for good.
