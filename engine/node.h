@@ -158,13 +158,15 @@ private:
     std::vector<std::shared_ptr<detail::TimerRun>> timers_;
     std::shared_ptr<detail::UpdateRun> updateRun_;
 
+    Vec2 anchor_{0, 0};
+    float scaleX_ = 1, scaleY_ = 1;
+    Size contentSize_;
+
     // What every frame reads comes last, next to what a subclass draws with: the
     // scheduler's check, the transform, the visit.
     Vec2 position_;
-    Vec2 anchor_{0, 0};
-    float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
+    float rotation_ = 0;
     int opacity_ = 255;
-    Size contentSize_;
     bool visible_ = true;
     bool ignoreAnchor_ = false;
     bool running_ = false;
