@@ -37,6 +37,15 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A saved shot as RGBA32, or null when it cannot be read.
+SDL_Surface* readRgba(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return nullptr;
+    SDL_Surface* img = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    return img;
+}
+
 std::string readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -339,10 +348,7 @@ TEST_P(TextureTest, MemoryFollowsTheScene) {
     renderer->render(list);
     const std::string shot = (dir_ / "shot.png").string();
     ASSERT_TRUE(renderer->savePng(shot));
-    SDL_Surface* loaded = IMG_Load(shot.c_str());
-    ASSERT_TRUE(loaded);
-    SDL_Surface* img = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
+    SDL_Surface* img = readRgba(shot);
     ASSERT_TRUE(img);
     const auto* px = static_cast<const std::uint8_t*>(img->pixels) + 512 * img->pitch + 384 * 4;
     EXPECT_EQ(px[0], 255);
@@ -557,10 +563,7 @@ TEST_P(TextureTest, WindowFramesShowALargePictureUploadedInBandsWhole) {
 
     const std::string shot = (dir_ / "bands-shot.png").string();
     ASSERT_TRUE(renderer->savePng(shot));
-    SDL_Surface* loaded = IMG_Load(shot.c_str());
-    ASSERT_TRUE(loaded);
-    SDL_Surface* img = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
+    SDL_Surface* img = readRgba(shot);
     ASSERT_TRUE(img);
     for (int i = 0; i < 16; ++i) {
         SCOPED_TRACE(i);
