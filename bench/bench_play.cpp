@@ -32,6 +32,7 @@
 #include "engine/app.h"
 #include "engine/backend.h"
 #include "engine/engine.h"
+#include "engine/frame_times.h"
 #include "engine/node.h"
 #include "engine/render.h"
 #include "engine/replay.h"
@@ -80,64 +81,12 @@ std::string sceneName(fw::Engine& e) {
     return name.empty() ? "-" : name;
 }
 
+// What a slow frame keeps besides its time.
 struct Frame {
-    double cpu;   // main-thread seconds
-    double draw;  // of which uploading, drawing and presenting
+    double drawMs;  // of the frame's time: uploading, drawing and presenting
     int play;
     std::uint64_t index;
     char scene[32];
-};
-
-// The frames' times in a histogram of 10 µs buckets and the slowest few in full:
-// memory of a fixed size, all of it touched before the game starts, so that the
-// benchmark's own records never show as the game's memory growing.
-class FrameLog {
-public:
-    static constexpr double kBucket = 1e-5;
-    static constexpr std::size_t kBuckets = 10000;  // to 100 ms; the last takes the rest
-    static constexpr std::size_t kSlowest = 10;
-
-    FrameLog() : buckets_(kBuckets, 0) { slowest_.reserve(kSlowest + 1); }
-
-    void add(const Frame& f) {
-        ++count_;
-        if (count_ == 1) {
-            first_ = f;  // the launch: the cold start, reported apart
-            return;
-        }
-        ++buckets_[std::min(kBuckets - 1, static_cast<std::size_t>(f.cpu / kBucket))];
-        over_ += f.cpu * 1000 > 1000.0 / 60;
-        max_ = std::max(max_, f.cpu);
-        if (slowest_.size() == kSlowest && f.cpu <= slowest_.back().cpu) return;
-        auto at = std::find_if(slowest_.begin(), slowest_.end(), [&](const Frame& x) { return x.cpu < f.cpu; });
-        slowest_.insert(at, f);
-        if (slowest_.size() > kSlowest) slowest_.pop_back();
-    }
-    std::uint64_t count() const { return count_; }
-    const Frame& first() const { return first_; }
-    int over() const { return over_; }
-    double maxMs() const { return max_ * 1000; }
-    const std::vector<Frame>& slowest() const { return slowest_; }
-    // The upper edge of the bucket holding the frame at fraction p of the sorted times.
-    double percentileMs(double p) const {
-        const std::uint64_t timed = count_ > 1 ? count_ - 1 : 0;
-        if (timed == 0) return 0;
-        const auto rank = std::min<std::uint64_t>(timed - 1, static_cast<std::uint64_t>(p * double(timed)));
-        std::uint64_t seen = 0;
-        for (std::size_t i = 0; i < kBuckets; ++i) {
-            seen += buckets_[i];
-            if (seen > rank) return std::min(maxMs(), (double(i) + 1) * kBucket * 1000);
-        }
-        return maxMs();
-    }
-
-private:
-    std::vector<std::uint32_t> buckets_;
-    std::vector<Frame> slowest_;
-    Frame first_{};
-    std::uint64_t count_ = 0;
-    int over_ = 0;
-    double max_ = 0;
 };
 
 struct SceneMemory {
@@ -210,7 +159,11 @@ int main(int argc, char** argv) {
     double coldStart = 0;
     int heldTotal = 0;  // frames not drawn while a picture they need decodes
     std::map<std::string, int> heldBy;
-    FrameLog frames;
+    // Frame times in 10 µs buckets to 100 ms and the ten slowest, taken before the
+    // game starts, so that the benchmark's own records never show as the game's memory.
+    fw::FrameTimes<Frame> frames(0.01, 10000, 10);
+    std::uint64_t frameCount = 0;
+    double firstMs = 0;  // the launch's frame: the cold start, reported apart
     std::vector<SceneMemory> memory;
     memory.reserve(static_cast<std::size_t>(plays) * 16 + 16);  // taken before the game, as the log
     int play = 1;
@@ -251,9 +204,15 @@ int main(int argc, char** argv) {
             memory.back().uploaded = renderer->textureCount();
             memory.back().maxMb = std::max(memory.back().maxMb, rss);
             memory.back().picturesMb = std::max(memory.back().picturesMb, engine.textures().pictureBytes() / 1048576.0);
-            Frame f{now - start, now - drawStart, play, engine.frame(), {}};
-            std::snprintf(f.scene, sizeof f.scene, "%s", name.c_str());
-            frames.add(f);
+            if (frameCount++ == 0) {
+                firstMs = (now - start) * 1000;
+            } else {
+                frames.add((now - start) * 1000, [&] {
+                    Frame f{(now - drawStart) * 1000, play, engine.frame(), {}};
+                    std::snprintf(f.scene, sizeof f.scene, "%s", name.c_str());
+                    return f;
+                });
+            }
             if (!fast) {
                 // The next frame's time, as the window loop waits for it.
                 next = std::max(next + fw::Engine::kFrame, wallSeconds() - fw::Engine::kFrame);
@@ -280,20 +239,21 @@ int main(int argc, char** argv) {
     SDL_Quit();
 
     std::printf("renderer: %s; %llu frames in %d plays of %s\n", info.name ? info.name : "?",
-                static_cast<unsigned long long>(frames.count()), plays, script.c_str());
+                static_cast<unsigned long long>(frameCount), plays, script.c_str());
     std::printf("cold start to the first presented frame: %.1f ms (its main-thread CPU %.1f ms)\n", coldStart * 1000,
-                frames.first().cpu * 1000);
-    std::printf("main-thread CPU per frame: p50 %.2f ms, p99 %.2f ms, max %.2f ms; %d frames over 16.7 ms\n",
-                frames.percentileMs(0.50), frames.percentileMs(0.99), frames.maxMs(), frames.over());
+                firstMs);
+    std::printf("main-thread CPU per frame: p50 %.2f ms, p99 %.2f ms, max %.2f ms; %llu frames over 16.7 ms\n",
+                frames.percentileMs(0.50), frames.percentileMs(0.99), frames.maxMs(),
+                static_cast<unsigned long long>(frames.over()));
     std::printf("frames held back for a picture still decoding: %d", heldTotal);
     for (const auto& [scene, n] : heldBy) std::printf(" %s %d", scene.c_str(), n);
     std::printf("\n");
     std::printf("pictures a scene asked for: %zu decoded ahead, %zu still decoding ahead, %zu not asked for ahead\n",
                 asked.ahead, asked.aheadPending, asked.onDemand);
     std::printf("slowest frames:\n");
-    for (const Frame& f : frames.slowest())
-        std::printf("  %7.2f ms (drawing %5.2f)  play %d frame %6llu  %s\n", f.cpu * 1000, f.draw * 1000, f.play,
-                    static_cast<unsigned long long>(f.index), f.scene);
+    for (const auto& slow : frames.slowest())
+        std::printf("  %7.2f ms (drawing %5.2f)  play %d frame %6llu  %s\n", slow.ms, slow.what.drawMs, slow.what.play,
+                    static_cast<unsigned long long>(slow.what.index), slow.what.scene);
     std::printf("resident memory per scene (MB, at its end / its highest; pictures held at the highest,\n"
                 "pictures on the GPU at its end, memory in use on the heap at its end):\n");
     for (const SceneMemory& m : memory)

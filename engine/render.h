@@ -94,6 +94,14 @@ public:
     // Uploads decoded pictures of the cache ahead of their first drawing, for
     // about `seconds` (at least one picture when there is any).
     virtual void uploadAhead(TextureCache& cache, double seconds) { (void)cache; (void)seconds; }
+    // GPU copies of the large pictures `list` shows, uploaded in row bands for about
+    // `seconds`; true when every picture it shows has one (small ones go up as they
+    // are drawn, and a renderer drawing from the pixels themselves has nothing to do).
+    virtual bool uploadFor(const DrawList& list, double seconds) {
+        (void)list;
+        (void)seconds;
+        return true;
+    }
     // Pictures held for drawing (for tests and benchmarks).
     virtual std::size_t textureCount() const { return 0; }
     // Writes the last rendered frame as PNG; false on failure.

@@ -42,9 +42,7 @@ public:
     bool savePng(const std::string& path) override;
     void uploadAhead(TextureCache& cache, double seconds) override;
     std::size_t textureCount() const override { return textures_.size(); }
-    // GPU copies of the list's large pictures, in row bands for about `seconds`; true
-    // when every picture it shows has one (small ones are uploaded as they are drawn).
-    bool uploadFor(const DrawList& list, double seconds);
+    bool uploadFor(const DrawList& list, double seconds) override;
 
 private:
     struct Held {
@@ -386,9 +384,7 @@ bool drawWindowFrame(Engine& engine, Renderer& renderer, DrawList& list, int& he
     const double used = std::chrono::duration<double>(Clock::now() - start).count();
     engine.director().buildDrawList(list);
     // A large picture not on the GPU yet goes up in bands over the frames held back.
-    if (!list.missing)
-        if (auto* sdl = dynamic_cast<SdlRenderer*>(&renderer))
-            list.missing = !sdl->uploadFor(list, busy ? 0.0 : std::max(0.0, kShownSeconds - used));
+    if (!list.missing) list.missing = !renderer.uploadFor(list, busy ? 0.0 : std::max(0.0, kShownSeconds - used));
     if (list.missing && heldFrames < kMaxHeld) {
         ++heldFrames;
         return false;

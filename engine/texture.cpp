@@ -128,10 +128,7 @@ private:
         }
         png_ = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, this, onError, onWarning, nullptr, onMalloc, onFree);
         if (png_) info_ = png_create_info_struct(png_);
-        if (!png_ || !info_ || !start()) {
-            fail();
-            return;
-        }
+        if (!png_ || !info_ || !start()) fail();
     }
     // libpng reports errors by longjmp out of these two: nothing between them and
     // the setjmp owns memory.

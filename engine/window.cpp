@@ -25,6 +25,7 @@
 
 #include <cmath>
 
+#include "frame_times.h"
 #include "replay.h"
 #endif
 
@@ -78,41 +79,13 @@ namespace {
 constexpr int kMaxStepsPerLoop = 5;
 
 #ifdef __EMSCRIPTEN__
-// The main thread's time in each browser frame, kept as a histogram of quarter
-// milliseconds (the last bucket takes everything longer), for the page to read.
-struct FrameTimes {
-    static constexpr int kBuckets = 400;
-    long long frames = 0, over = 0;  // over: frames past 1/60 s
-    double maxMs = 0;
-    long long bucket[kBuckets] = {};
-    struct Slow {
-        double ms;
-        long long frame;
-        std::string scene;
-    };
-    std::vector<Slow> slowest;  // the longest few, longest first
-    void add(double ms, const char* scene) {
-        ++frames;
-        over += ms > 1000.0 / 60;
-        maxMs = std::max(maxMs, ms);
-        bucket[std::min(kBuckets - 1, static_cast<int>(ms * 4))] += 1;
-        if (slowest.size() < kSlowest || ms > slowest.back().ms) {
-            if (slowest.size() == kSlowest) slowest.pop_back();
-            auto at = std::find_if(slowest.begin(), slowest.end(), [ms](const Slow& x) { return x.ms < ms; });
-            slowest.insert(at, Slow{ms, frames, scene});
-        }
-    }
-    static constexpr std::size_t kSlowest = 5;
-    double percentile(double p) const {
-        long long seen = 0;
-        for (int i = 0; i < kBuckets; ++i) {
-            seen += bucket[i];
-            if (seen > 0 && seen >= p * static_cast<double>(frames)) return (i + 1) / 4.0;
-        }
-        return 0;
-    }
+// The main thread's time in each browser frame, in quarter milliseconds to 100 ms,
+// with the five slowest frames, for the page to read.
+struct SlowFrame {
+    std::uint64_t frame;
+    std::string scene;
 };
-FrameTimes gFrameTimes;
+FrameTimes<SlowFrame> gFrameTimes(0.25, 400, 5);
 #endif
 constexpr const char* kShotFile = "frostwick-shot.png";
 
@@ -345,7 +318,8 @@ public:
     bool browserFrame(Renderer& renderer) {
         const double began = emscripten_get_now();
         const bool more = browserStep(renderer);
-        gFrameTimes.add(emscripten_get_now() - began, sceneName());
+        gFrameTimes.add(emscripten_get_now() - began,
+                        [&] { return SlowFrame{gFrameTimes.count(), sceneName()}; });
         return more;
     }
 
@@ -472,18 +446,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* frostwick_dump() {
 // The main thread's time per frame so far, as JSON; valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* frostwick_frames() {
     static std::string text;
-    const FrameTimes& t = gFrameTimes;
+    const FrameTimes<SlowFrame>& t = gFrameTimes;
     char head[160];
     std::snprintf(head, sizeof head,
-                  "{\"frames\":%lld,\"over_16ms\":%lld,\"p50_ms\":%.2f,\"p99_ms\":%.2f,\"max_ms\":%.2f,\"slowest\":[",
-                  t.frames, t.over, t.percentile(0.5), t.percentile(0.99), t.maxMs);
+                  "{\"frames\":%llu,\"over_16ms\":%llu,\"p50_ms\":%.2f,\"p99_ms\":%.2f,\"max_ms\":%.2f,\"slowest\":[",
+                  static_cast<unsigned long long>(t.count()), static_cast<unsigned long long>(t.over()),
+                  t.percentileMs(0.5), t.percentileMs(0.99), t.maxMs());
     text = head;
-    for (std::size_t i = 0; i < t.slowest.size(); ++i) {
+    for (std::size_t i = 0; i < t.slowest().size(); ++i) {
+        const auto& slow = t.slowest()[i];
         char one[96];
-        std::snprintf(one, sizeof one, "%s{\"ms\":%.2f,\"frame\":%lld,\"scene\":\"", i ? "," : "", t.slowest[i].ms,
-                      t.slowest[i].frame);
+        std::snprintf(one, sizeof one, "%s{\"ms\":%.2f,\"frame\":%llu,\"scene\":\"", i ? "," : "", slow.ms,
+                      static_cast<unsigned long long>(slow.what.frame));
         text += one;
-        text += t.slowest[i].scene;  // class names: nothing to escape
+        text += slow.what.scene;  // class names: nothing to escape
         text += "\"}";
     }
     text += "]}";
