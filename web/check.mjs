@@ -145,10 +145,21 @@ class Finger {
 }
 
 // Plays one block of the replay: each touch once the game takes touches again.
+// Waits for the game's own clock to move on by `seconds`, as the replay's wait does: on a
+// loaded machine the browser's frames come slower than the wall clock.
+async function waitGame(page, seconds) {
+  const t0 = (await dump(page)).time;
+  await sleep(seconds * 1000);
+  await until(page, `game time ${(t0 + seconds).toFixed(1)} s`, (t) => {
+    const d = window.frostwick.dump();
+    return d && d.time >= t;
+  }, t0 + seconds, 20000 + seconds * 4000);
+}
+
 async function play(page, finger, block, log) {
   for (const [op, ...a] of block) {
     const n = a.map(Number);
-    if (op === 'wait') { await sleep(n[0] * 1000); continue; }
+    if (op === 'wait') { await waitGame(page, n[0]); continue; }
     await until(page, 'touch enabled', () => { const d = window.frostwick.dump(); return d && d.touch_enabled; });
     if (op === 'tap') await finger.tap(n[0], n[1]);
     else if (op === 'drag') await finger.drag(n[0], n[1], n[2], n[3], a.length > 4 ? n[4] : 0.5);
