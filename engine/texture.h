@@ -21,6 +21,9 @@
 
 namespace fw {
 
+struct DecodeJob;
+class DecodePool;
+
 class Texture : public std::enable_shared_from_this<Texture> {
 public:
     std::string name;                 // file name as the game asked for it
@@ -131,14 +134,11 @@ public:
     static constexpr int kMaxSide = 4096;  // larger pictures are refused
     static constexpr int kSmallPixels = 256 * 256;  // decoded on the spot when needed at once
 
-    struct Job;
-    class Pool;
-
 private:
     std::shared_ptr<Texture> load(const std::string& file, bool ahead);
     void fail(Texture& t, const std::string& error, bool now);
     void flushLog();
-    void collect(Texture& t, Job& job);
+    void collect(Texture& t, DecodeJob& job);
     void finish(std::size_t index);
     std::size_t indexOf(const Texture& t) const;
     // Drops what belonged to pictures no longer held: their decodes, uploads and failures.
@@ -151,7 +151,7 @@ private:
     std::map<std::string, std::pair<int, int>> failed_;
     struct Pending {
         std::weak_ptr<Texture> texture;
-        std::shared_ptr<Job> job;
+        std::shared_ptr<DecodeJob> job;
     };
     std::vector<Pending> pending_;
     std::vector<std::weak_ptr<Texture>> toUpload_;
@@ -170,14 +170,11 @@ private:
     std::vector<std::shared_ptr<Texture>> prefetched_;
     std::function<void(const std::string&)> askHook_;
     Counts counts_;
-    std::unique_ptr<Pool> pool_;
+    std::unique_ptr<DecodePool> pool_;
     bool pastSlice_ = false;  // the last pump decoded beyond its slice
     double waitLeft_;         // of `waitSeconds`, until the next pump (or frame)
     bool framed_ = false;     // beginFrame() is called
     std::chrono::steady_clock::time_point frameStart_;
 };
-
-// Decodes a PNG file (nothing else) to 8-bit RGBA; false with `error` set on failure.
-bool decodeImage(const std::string& path, Texture& out, std::string& error);
 
 }  // namespace fw

@@ -17,6 +17,7 @@
 #define STBI_ONLY_PNG
 #include <stb_image.h>
 
+#include "engine/png_decode.h"
 #include "engine/texture.h"
 
 namespace {

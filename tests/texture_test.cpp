@@ -17,6 +17,7 @@
 #include "engine/action.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/png_decode.h"
 #include "engine/render.h"
 #include "engine/sdl_render.h"
 #include "engine/texture.h"
