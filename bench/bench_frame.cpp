@@ -3,8 +3,9 @@
 // N sprites of a 64x64 picture, each swaying 40 px out and back over 2 s and
 // spinning once every 2 s:
 //   engine   Engine::step (scheduler, actions) plus the draw list
-//   plain    the same with per-sprite state: each sprite's own clock, the same
-//            motion, one sin/cos per sprite, the same quads (fw::DrawQuad) out
+//   plain    the same work by hand: each sprite's own clocks (a cycle's length
+//            taken off at its end, as a repeat does), the same motion, one
+//            sin/cos per sprite, the same quads (fw::DrawQuad) out
 // Both are timed in the main thread's CPU time, in alternating rounds, so a busy
 // machine slows both alike; the ratio is the median of the rounds' ratios.
 // Rasterising is timed apart: each side's draw list through the software
@@ -96,8 +97,11 @@ struct PlainWorld {
         list.logical = {kW, kH};
         const float w = static_cast<float>(tex.width), h = static_cast<float>(tex.height);
         for (Sprite& s : sprites) {
-            s.swayT = std::fmod(s.swayT + kDt, 2.0);
-            s.spinT = std::fmod(s.spinT + kDt, static_cast<double>(kSpinSeconds));
+            // A cycle's end takes its length off, as the engine's repeat moves on a cycle.
+            s.swayT += kDt;
+            if (s.swayT >= 2.0) s.swayT -= 2.0;
+            s.spinT += kDt;
+            if (s.spinT >= kSpinSeconds) s.spinT -= kSpinSeconds;
             const float p = static_cast<float>(s.swayT < 1.0 ? s.swayT : 2.0 - s.swayT);
             const float x = s.base.x + kSway * p, y = s.base.y;
             const float deg = static_cast<float>(s.spinT / kSpinSeconds * 360.0);
@@ -176,8 +180,10 @@ int main(int argc, char** argv) {
                 "ratio");
     if (gpu) std::printf(" | %11s %11s %6s", "gpu engine", "gpu plain", "ratio");
     std::printf("\n");
-    for (int n : {100, 1000, 10000}) {
-        if (only && n != only) continue;
+    // The game's largest scenes hold 200 to 300 nodes; 1,000 and 10,000 for scale.
+    std::vector<int> sizes = {200, 300, 1000, 10000};
+    if (only > 0) sizes = {only};
+    for (int n : sizes) {
         EngineWorld e(n);
         PlainWorld p(n, *e.engine.textures().get(kPicture));
         e.frame();

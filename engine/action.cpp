@@ -13,14 +13,6 @@ namespace fw {
 
 bool Action::live() const { return !stopped_ && target_ && target_->isRunning(); }
 
-bool Action::descend(ActionPath& path, Action* part, double end, double offset) {
-    if (!part || path.levels == ActionPath::kLevels) return false;
-    path.end[path.levels] = end;
-    path.offset[path.levels] = offset;
-    ++path.levels;
-    return part->pathDown(path);
-}
-
 namespace {
 
 constexpr double kEps = Scheduler::kEpsilon;
@@ -31,10 +23,6 @@ public:
     explicit Interval(double d) : Action(std::max(0.0, d)) {}
     void seek(double T) override { progress(static_cast<float>(progressAt(T))); }
     virtual void progress(float p) = 0;
-    bool pathDown(ActionPath& path) final {
-        path.leaf = this;
-        return true;
-    }
 
 protected:
     double progressAt(double T) const { return duration_ > 0 ? std::clamp(T / duration_, 0.0, 1.0) : 1.0; }
@@ -268,7 +256,6 @@ public:
         if (T + kEps < end_) running_->seek(std::max(0.0, T - begin_));
         else walk(T);
     }
-    bool pathDown(ActionPath& path) override { return running_ && descend(path, running_, end_, begin_); }
 
 private:
     // Finishes the steps T has passed and starts the one it falls in.
@@ -359,9 +346,6 @@ public:
         // Most frames fall inside the cycle that is running.
         if (T + kEps < cycleEnd_) inner_->seek(std::max(0.0, T - cycleStart_));
         else nextCycles(T);
-    }
-    bool pathDown(ActionPath& path) override {
-        return cycleEnd_ > -kForever && descend(path, inner_, cycleEnd_, cycleStart_);
     }
 
 private:

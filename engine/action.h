@@ -21,19 +21,6 @@ class Node;
 class Action;
 using ActionPtr = std::unique_ptr<Action>;
 
-// The way from an action down to the part it runs now, through composites that
-// each pass the time on to one running part. While the time stays inside every
-// level's window, seeking the innermost part with the time each level would hand
-// down does exactly what seeking the whole chain does.
-struct ActionPath {
-    static constexpr int kLevels = 3;
-    Action* leaf = nullptr;
-    int levels = 0;
-    // Level k hands its time t on while t + kEpsilon < end[k], as max(0, t - offset[k]).
-    double end[kLevels];
-    double offset[kLevels];
-};
-
 class Action {
 public:
     virtual ~Action() = default;
@@ -48,16 +35,10 @@ public:
     virtual void stop() { stopped_ = true; }
     bool isStopped() const { return stopped_; }
 
-    // Fills `path` from this action down, as things stand after its last seek;
-    // false when it has none (the chain is then seeked from the top).
-    virtual bool pathDown(ActionPath& path) { (void)path; return false; }
-
 protected:
     // True while later steps may still run: not stopped and the target still in the running scene.
     bool live() const;
     explicit Action(double duration) : duration_(duration) {}
-    // Adds the level of a composite running `part` to `path`, then the part's own.
-    static bool descend(ActionPath& path, Action* part, double end, double offset);
     Node* target_ = nullptr;
     double duration_;
     bool stopped_ = false;

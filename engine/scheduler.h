@@ -16,26 +16,21 @@ namespace fw {
 
 class Node;
 
-class Scheduler;
-
 namespace detail {
-// Read freely; changed only through finish() and orphan(), which also tell the
-// scheduler, so that its step sees an end without reading the run.
+// An action, timer or update of a node's, held by the node and the scheduler.
 struct Run {
     Node* node = nullptr;  // null once the node is gone
     bool finished = false;
     // Done for good (stopped, unscheduled, or over).
-    void finish();
+    void finish() { finished = true; }
     // The node is gone.
-    void orphan();
-
-private:
-    friend class fw::Scheduler;
-    Scheduler* scheduler = nullptr;  // holding this run's entry, at entries_[slot]
-    std::size_t slot = 0;
+    void orphan() { node = nullptr; }
+    bool ended() const { return finished || !node; }
 };
 struct ActionRun : Run {
     ActionPtr action;
+    double elapsed = 0;  // since the action's start
+    bool started = false;
 };
 struct TimerRun : Run {
     std::function<void()> fn;
@@ -48,12 +43,11 @@ struct UpdateRun : Run {};
 class Scheduler {
 public:
     Scheduler() = default;
-    ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
-    void addAction(const std::shared_ptr<detail::ActionRun>& run);
-    void addTimer(const std::shared_ptr<detail::TimerRun>& run);
-    void addUpdate(const std::shared_ptr<detail::UpdateRun>& run);
+    void addAction(std::shared_ptr<detail::ActionRun> run);
+    void addTimer(std::shared_ptr<detail::TimerRun> run);
+    void addUpdate(std::shared_ptr<detail::UpdateRun> run);
     // Advances everything by dt seconds.
     void tick(double dt);
     std::size_t size() const { return entries_.size(); }
@@ -64,42 +58,14 @@ public:
 
 private:
     enum class Kind : std::uint8_t { Action, Timer, Update };
-    // An entry's state in one byte, so that the common step tests it once.
-    enum Flag : std::uint8_t {
-        kEnded = 1,    // the run finished or its node went: dropped at the end of a tick
-        kStarted = 2,  // the action's start() was called
-        kOnPath = 4,   // the way down holds since the action's last seek
-        kTimer = 8,
-        kUpdate = 16,
-    };
-    // What a step reads, and nothing else (64 bytes with 64-bit pointers). The runs
-    // sit apart in runs_; a step off the way down reads the action's duration there.
+    // A run, and what kind it is.
     struct Entry {
-        Node* node;
-        Action* leaf;     // of the way down, while kOnPath
-        double elapsed;  // an action's time since its start
-        // While kOnPath: the way down holds for every time below `until` (inside
-        // the action's time and every level's window, one bound for them all).
-        double until;
-        double offset[ActionPath::kLevels];
-        std::uint8_t levels;
-        std::uint8_t flags;
-        Kind kind() const { return flags & kTimer ? Kind::Timer : flags & kUpdate ? Kind::Update : Kind::Action; }
-        // Takes the way down found at time `from` in an action of that duration.
-        void setPath(const ActionPath& p, double duration, double from);
-        // The time each level would hand down from T, to the leaf.
-        double leafTime(double T) const;
+        Kind kind;
+        std::shared_ptr<detail::Run> run;
     };
-    void add(Kind kind, std::shared_ptr<detail::Run> run);
-    Action* actionOf(std::size_t i) const { return static_cast<detail::ActionRun&>(*runs_[i]).action.get(); }
-    friend struct detail::Run;
-    // Steps entries_[i], whose run is `run`; finishes the run once it is done for good.
-    void step(std::size_t i, detail::Run& run, double dt);
-    bool stepEntry(std::size_t i, double dt);
-    // Seeks entries_[i]'s action from the top and takes its new way down.
-    void seekChain(std::size_t i, double T);
+    // Steps one run; finishes it once it is done for good.
+    void step(Kind kind, detail::Run& run, double dt);
     std::vector<Entry> entries_;
-    std::vector<std::shared_ptr<detail::Run>> runs_;  // entries_[i]'s at runs_[i]
     bool ticking_ = false;
     std::vector<std::shared_ptr<Node>> kept_;
 };
