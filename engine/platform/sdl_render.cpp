@@ -1,6 +1,6 @@
 // Draw lists into pixels through an SDL_Renderer: every quad as two textured
 // triangles, consecutive quads of one texture and blend mode in one call.
-#include "sdl_render.h"
+#include "engine/platform/sdl_render.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine.h"
-#include "log.h"
-#include "texture.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/texture.h"
 
 namespace fw {
 namespace {

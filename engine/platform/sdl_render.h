@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "render.h"
+#include "engine/render.h"
 
 struct SDL_Window;
 

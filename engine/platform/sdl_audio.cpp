@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
-#include "log.h"
+#include "engine/backend.h"
+#include "engine/log.h"
 
 namespace fw {
 namespace {

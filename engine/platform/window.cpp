@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "backend.h"
-#include "engine.h"
-#include "sdl_render.h"
+#include "engine/app.h"
+#include "engine/backend.h"
+#include "engine/engine.h"
+#include "engine/platform/sdl_render.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -25,8 +25,8 @@
 
 #include <cmath>
 
-#include "frame_times.h"
-#include "replay.h"
+#include "engine/frame_times.h"
+#include "engine/replay.h"
 #endif
 
 namespace fw {
