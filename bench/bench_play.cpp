@@ -35,8 +35,9 @@
 #include "engine/frame_times.h"
 #include "engine/node.h"
 #include "engine/render.h"
-#include "engine/replay.h"
+#include "engine/platform/memory.h"
 #include "engine/platform/sdl_render.h"
+#include "engine/replay.h"
 #include "game/app/AppDelegate.h"
 
 #ifndef FW_SOURCE_DIR

@@ -14,6 +14,7 @@
 
 #include "backend.h"
 #include "engine.h"
+#include "platform/memory.h"
 #include "replay.h"
 
 #ifndef FW_DEFAULT_ASSETS

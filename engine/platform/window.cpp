@@ -2,11 +2,6 @@
 // the back key, focus and minimising as background/foreground, 60 fps fixed steps.
 #include <SDL.h>
 
-#if defined(__GLIBC__) && !defined(__EMSCRIPTEN__)
-#include <malloc.h>
-#define FW_HAS_MALLOC_TRIM 1
-#endif
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +12,7 @@
 #include "engine/app.h"
 #include "engine/backend.h"
 #include "engine/engine.h"
+#include "engine/platform/memory.h"
 #include "engine/platform/sdl_render.h"
 
 #ifdef __EMSCRIPTEN__
@@ -30,49 +26,6 @@
 #endif
 
 namespace fw {
-
-// A second after the scene settles: its predecessor's pictures are released and
-// the new ones are on the GPU, their pixels freed.
-constexpr int kReturnDelayFrames = 60;
-
-void shareHeaps() {
-#ifdef FW_HAS_MALLOC_TRIM
-    // The main thread's and one more: decoding allocates a picture's pixels at a
-    // time, so sharing costs nothing measurable.
-    mallopt(M_ARENA_MAX, 2);
-#endif
-}
-
-MemoryReturn::~MemoryReturn() { wait(); }
-
-void MemoryReturn::frame(Engine& engine) {
-    const Director& director = engine.director();
-    if (!director.isInTransition() && director.getRunningScene() != scene_) {
-        scene_ = director.getRunningScene();
-        countdown_ = kReturnDelayFrames;
-    }
-    if (countdown_ < 0) return;
-    if (countdown_ > 0) {
-        --countdown_;
-        return;
-    }
-#ifdef FW_HAS_MALLOC_TRIM
-    // One still running (after a very short scene): this one waits for it.
-    if (busy_.exchange(true)) return;
-    if (worker_.joinable()) worker_.join();  // done: busy_ was false
-    ++returns_;
-    worker_ = std::thread([this] {
-        malloc_trim(0);
-        busy_ = false;
-    });
-#endif
-    countdown_ = -1;
-}
-
-void MemoryReturn::wait() {
-    if (worker_.joinable()) worker_.join();
-    busy_ = false;
-}
 
 namespace {
 
