@@ -2,6 +2,8 @@
 // on mixer channels. Without a device the game gets the silent base backend.
 // Headless runs decode each sound once, on first use, through the same calls
 // (on SDL's dummy device), so a broken file logs what a player's game logs.
+#include "engine/platform/sdl_audio.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend.h"
 #include "engine/log.h"
 
 namespace fw {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/app.h"
-#include "engine/backend.h"
 #include "engine/engine.h"
 #include "engine/platform/memory.h"
 #include "engine/platform/sdl_render.h"
+#include "engine/platform/window.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -356,24 +356,7 @@ private:
 
 #ifdef __EMSCRIPTEN__
 Engine* gPageEngine = nullptr;  // the engine the page may ask for a dump
-
-// A new tab that cannot reach back into the game's page.
-EM_JS(void, openTab, (const char* url), { window.open(UTF8ToString(url), '_blank', 'noopener'); });
 #endif
-
-class SystemServices : public Services {
-protected:
-    bool systemOpen(const std::string& url) override {
-#ifdef __EMSCRIPTEN__
-        openTab(url.c_str());
-        return true;
-#else
-        if (SDL_OpenURL(url.c_str()) == 0) return true;
-        fw::log("Services: cannot open \"%s\": %s", url.c_str(), SDL_GetError());
-        return false;
-#endif
-    }
-};
 
 void applySurfaceAttrs() {
     const SurfaceAttrs a = Application::surfaceAttrs();
@@ -419,8 +402,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* frostwick_frames() {
     return text.c_str();
 }
 #endif
-
-std::unique_ptr<Services> makeSystemServices() { return std::make_unique<SystemServices>(); }
 
 int runWindow(Engine& engine, Application& app) {
     // Mouse and fingers are handled apart; no synthetic events either way.
