@@ -1,4 +1,6 @@
 // The JSON dump of the engine's state, as the replay driver writes it.
+#include "dump.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include "engine.h"
 #include "grownup.h"
 #include "node.h"
-#include "replay.h"
 
 namespace fw {
 

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app.h"
+#include "dump.h"
 #include "engine.h"
 #include "render.h"
 

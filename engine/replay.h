@@ -39,9 +39,6 @@ bool parseReplayScript(const std::string& text, std::vector<ReplayCommand>& out,
 // Reads a script file whole; false with `error` saying why (a folder, unreadable, too large).
 bool readReplayFile(const std::string& path, std::string& text, std::string& error);
 
-// The engine's state as JSON (see the README for the fields).
-std::string dumpJson(Engine& engine);
-
 class ReplayDriver {
 public:
     ReplayDriver(Engine& engine, Application& app);

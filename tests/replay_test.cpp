@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/action.h"
+#include "engine/dump.h"
 #include "engine/particles.h"
 #include "engine/replay.h"
 #include "engine_fixture.h"

@@ -22,7 +22,7 @@
 #include <cmath>
 
 #include "engine/frame_times.h"
-#include "engine/replay.h"
+#include "engine/dump.h"
 #endif
 
 namespace fw {
