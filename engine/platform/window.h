@@ -1,5 +1,6 @@
-// The window build's entry: a window (or the page's canvas) and its frame loop,
-// implemented in window.cpp.
+// The window build's entry: a window (or the page's canvas) and its frame loop.
+// desktop_loop.cpp and browser_loop.cpp each implement it; the build compiles the
+// one for its platform.
 #pragma once
 
 namespace fw {

@@ -1,0 +1,185 @@
+// The frame loop both window builds share, and the window it runs in: events in,
+// fixed steps, a frame out. The desktop waits between frames; the browser is
+// called once per animation frame; both go through the same calls here.
+#include "engine/platform/loop.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/app.h"
+#include "engine/platform/sdl_render.h"
+
+namespace fw {
+namespace {
+
+constexpr const char* kShotFile = "frostwick-shot.png";
+
+void applySurfaceAttrs() {
+    const SurfaceAttrs a = Application::surfaceAttrs();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencil);
+}
+
+}  // namespace
+
+SDL_Window* openWindow(Engine& engine, Uint32 flags) {
+    // Mouse and fingers are handled apart; no synthetic events either way.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr,
+                     "frostwick: cannot open a window (SDL error: %s). No display? Try --headless, "
+                     "or run under xvfb-run.\n",
+                     SDL_GetError());
+        return nullptr;
+    }
+    // Without a display SDL quietly falls back to its offscreen driver: a window nobody
+    // sees. Only take that when someone asked for it by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && *asked)) {
+        std::fprintf(stderr,
+                     "frostwick: cannot open a window (SDL found no display, only its '%s' driver). "
+                     "No display? Try --headless, or run under xvfb-run.\n",
+                     driver);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    applySurfaceAttrs();
+
+    const EngineConfig& cfg = engine.config();
+    const int w = std::max(1, static_cast<int>(cfg.screen.width));
+    const int h = std::max(1, static_cast<int>(cfg.screen.height));
+    SDL_Window* window = SDL_CreateWindow(cfg.windowName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          w, h, flags);
+    if (!window) {
+        std::fprintf(stderr,
+                     "frostwick: cannot open a window (SDL error: %s). No display? Try --headless, "
+                     "or run under xvfb-run.\n",
+                     SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    return window;
+}
+
+void closeWindow(SDL_Window* window) {
+    SDL_DestroyWindow(window);
+    // Only what we started: the audio backend still owns its subsystem until the engine goes.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+FrameLoop::FrameLoop(Engine& engine, Application& app, SDL_Window* window, Renderer& renderer,
+                     bool focusIsBackground)
+    : engine_(engine), app_(app), window_(window), renderer_(renderer), events_(focusIsBackground) {}
+
+void FrameLoop::start() {
+    syncFrameSize();
+    last_ = SDL_GetPerformanceCounter();
+    dirty_ = true;
+}
+
+Vec2 FrameLoop::toLogical(Vec2 pixel) const {
+    const View* view = engine_.director().getOpenGLView();
+    if (view) return view->frameToLogical(pixel);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {pixel.x, static_cast<float>(h) - pixel.y};
+}
+
+void FrameLoop::syncFrameSize() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (View* view = engine_.director().getOpenGLView()) {
+        view->setFrameSize(Size(static_cast<float>(w), static_cast<float>(h)));
+    }
+}
+
+void FrameLoop::resized() {
+    syncFrameSize();
+    dirty_ = true;
+}
+
+void FrameLoop::pageVisible(bool visible) { apply(events_.visibility(visible)); }
+
+bool FrameLoop::apply(const WindowInput& in) {
+    EventDispatcher& ev = engine_.events();
+    switch (in.kind) {
+    case WindowInput::Quit:
+        return false;
+    case WindowInput::TouchDown:
+        ev.touchDown(in.touch, toLogical(in.pixel));
+        break;
+    case WindowInput::TouchMove:
+        ev.touchMove(in.touch, toLogical(in.pixel));
+        break;
+    case WindowInput::TouchUp:
+        ev.touchUp(in.touch, toLogical(in.pixel));
+        break;
+    case WindowInput::Back:
+        ev.keyReleased(kKeyBack);
+        break;
+    case WindowInput::Background:
+        app_.applicationDidEnterBackground();
+        break;
+    case WindowInput::Foreground:
+        app_.applicationWillEnterForeground();
+        break;
+    case WindowInput::Shot:
+        wantShot_ = true;
+        break;
+    case WindowInput::Resized:
+        resized();
+        break;
+    case WindowInput::Exposed:
+        dirty_ = true;
+        break;
+    case WindowInput::None:
+        break;
+    }
+    return true;
+}
+
+bool FrameLoop::pollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (!apply(events_.translate(e, w, h))) return false;
+    }
+    return true;
+}
+
+int FrameLoop::advance() {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    owed_ += static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    last_ = now;
+    if (wholeFrame_) owed_ = 0;
+    int steps = 0;
+    while (owed_ >= Engine::kFrame && steps < kMaxSteps && !engine_.director().hasEnded()) {
+        engine_.step(Engine::kFrame);
+        memory_.frame(engine_);
+        owed_ -= Engine::kFrame;
+        ++steps;
+    }
+    if (owed_ >= Engine::kFrame) owed_ = 0;
+    return steps;
+}
+
+bool FrameLoop::draw() {
+    dirty_ = false;
+    if (wholeFrame_) held_ = 0;
+    if (!drawWindowFrame(engine_, renderer_, list_, held_)) return false;
+    if (wantShot_) {
+        wantShot_ = false;
+        if (renderer_.savePng(kShotFile)) std::fprintf(stderr, "frostwick: wrote %s\n", kShotFile);
+    }
+    renderer_.present();
+    return true;
+}
+
+}  // namespace fw
