@@ -6,14 +6,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/app.h"
 #include "engine/platform/sdl_render.h"
 
 namespace fw {
 namespace {
-
-constexpr const char* kShotFile = "frostwick-shot.png";
 
 void applySurfaceAttrs() {
     const SurfaceAttrs a = Application::surfaceAttrs();
@@ -26,6 +25,25 @@ void applySurfaceAttrs() {
 }
 
 }  // namespace
+
+std::string newShotPath(const std::string& folder, std::time_t now, std::string& why) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder, ec)) {
+        why = ec ? ec.message() : "not a folder";
+        return {};
+    }
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::filesystem::path base = std::filesystem::path(folder) / (std::string("frostwick-") + stamp);
+    std::string path = base.string() + ".png";
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(path, ec)); ++n) {
+        path = base.string() + "-" + std::to_string(n) + ".png";
+    }
+    return path;
+}
 
 SDL_Window* openWindow(Engine& engine, Uint32 flags) {
     // Mouse and fingers are handled apart; no synthetic events either way.
@@ -176,10 +194,21 @@ bool FrameLoop::draw() {
     if (!drawWindowFrame(engine_, renderer_, list_, held_)) return false;
     if (wantShot_) {
         wantShot_ = false;
-        if (renderer_.savePng(kShotFile)) std::fprintf(stderr, "frostwick: wrote %s\n", kShotFile);
+        writeShot();
     }
     renderer_.present();
     return true;
+}
+
+void FrameLoop::writeShot() {
+    std::string why;
+    const std::string path = newShotPath(kShotFolder, std::time(nullptr), why);
+    if (path.empty()) {
+        std::fprintf(stderr, "frostwick: cannot save a screenshot in %s/ (%s)\n", kShotFolder, why.c_str());
+        return;
+    }
+    // A failure is logged by the renderer.
+    if (renderer_.savePng(path)) std::fprintf(stderr, "frostwick: wrote %s\n", path.c_str());
 }
 
 }  // namespace fw

@@ -5,6 +5,9 @@
 
 #include <SDL.h>
 
+#include <ctime>
+#include <string>
+
 #include "engine/engine.h"
 #include "engine/platform/memory.h"
 #include "engine/platform/sdl_events.h"
@@ -19,6 +22,13 @@ class Application;
 SDL_Window* openWindow(Engine& engine, Uint32 flags);
 // The window gone and SDL's video stopped (the audio backend keeps its own part).
 void closeWindow(SDL_Window* window);
+
+// The folder F12's shots go to, in the current working folder.
+constexpr const char* kShotFolder = "screenshots";
+// A new file for a shot: `folder`/frostwick-YYYYMMDD-HHMMSS.png at the local time
+// `now`, with -2, -3, ... after the time when that name is taken; the folder is made
+// when needed. Empty, with `why`, when the folder cannot be made.
+std::string newShotPath(const std::string& folder, std::time_t now, std::string& why);
 
 class FrameLoop {
 public:
@@ -58,6 +68,8 @@ private:
     void syncFrameSize();
     // Acts on one input; false for Quit.
     bool apply(const WindowInput& in);
+    // The frame just drawn saved in kShotFolder, its name said on the terminal.
+    void writeShot();
 
     Engine& engine_;
     Application& app_;
