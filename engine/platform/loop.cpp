@@ -24,6 +24,14 @@ void applySurfaceAttrs() {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencil);
 }
 
+// Why there is no window, and the two ways to play without one.
+void sayNoWindow(const std::string& why) {
+    std::fprintf(stderr,
+                 "frostwick: cannot open a window (%s). No display? Run it under xvfb-run, or play a "
+                 "replay script without a window: --headless --script FILE.\n",
+                 why.c_str());
+}
+
 }  // namespace
 
 std::string newShotPath(const std::string& folder, std::time_t now, std::string& why) {
@@ -49,10 +57,7 @@ SDL_Window* openWindow(Engine& engine, Uint32 flags) {
     // Mouse and fingers are handled apart; no synthetic events either way.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr,
-                     "frostwick: cannot open a window (SDL error: %s). No display? Try --headless, "
-                     "or run under xvfb-run.\n",
-                     SDL_GetError());
+        sayNoWindow(std::string("SDL error: ") + SDL_GetError());
         return nullptr;
     }
     // Without a display SDL quietly falls back to its offscreen driver: a window nobody
@@ -61,10 +66,7 @@ SDL_Window* openWindow(Engine& engine, Uint32 flags) {
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
         !(asked && *asked)) {
-        std::fprintf(stderr,
-                     "frostwick: cannot open a window (SDL found no display, only its '%s' driver). "
-                     "No display? Try --headless, or run under xvfb-run.\n",
-                     driver);
+        sayNoWindow(std::string("SDL found no display, only its '") + driver + "' driver");
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
@@ -76,10 +78,7 @@ SDL_Window* openWindow(Engine& engine, Uint32 flags) {
     SDL_Window* window = SDL_CreateWindow(cfg.windowName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           w, h, flags);
     if (!window) {
-        std::fprintf(stderr,
-                     "frostwick: cannot open a window (SDL error: %s). No display? Try --headless, "
-                     "or run under xvfb-run.\n",
-                     SDL_GetError());
+        sayNoWindow(std::string("SDL error: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
     return window;
