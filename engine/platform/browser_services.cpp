@@ -1,5 +1,6 @@
 // The browser's system services: an address opens in a new tab that cannot reach
-// back into the game's page.
+// back into the game's page ('noopener'). The browser build compiles this one,
+// the desktop's desktop_services.cpp.
 #include "engine/platform/system_services.h"
 
 #include <emscripten.h>

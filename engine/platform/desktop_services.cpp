@@ -1,5 +1,6 @@
 // The desktop's system services: an address opens in the desktop's own browser
-// through SDL_OpenURL; a failure is logged with SDL's reason.
+// through SDL_OpenURL; a failure is logged with SDL's reason. The desktop build
+// compiles this one, the browser's browser_services.cpp.
 #include "engine/platform/system_services.h"
 
 #include <SDL.h>

@@ -65,7 +65,9 @@ bool writePng(const std::string& path, const std::uint8_t* rgba, int w, int h, i
         return false;
     }
     std::vector<png_bytep> rows(static_cast<std::size_t>(h));
-    for (int y = 0; y < h; ++y) rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(rgba) + static_cast<std::size_t>(y) * pitch;
+    for (int y = 0; y < h; ++y) {
+        rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(rgba) + static_cast<std::size_t>(y) * pitch;
+    }
     Failure failure;
     bool ok = encode(file, rows.data(), w, h, failure);
     if (!ok) why = failure.text;

@@ -1,5 +1,6 @@
 // Sound through SDL_mixer: the window build's playback, and the headless build's
-// silent backend that still decodes each sound once. No SDL type here.
+// silent backend that still decodes each sound once, so that a broken file logs
+// what a player's game logs. No SDL type here.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,7 @@
 // Draw lists into pixels through an SDL_Renderer: every quad as two textured
-// triangles, consecutive quads of one texture and blend mode in one call.
+// triangles, consecutive quads of one texture and blend mode in one call. The
+// window's renderer, the headless one drawing into memory, large pictures uploaded
+// in row bands, and shots written as PNG (png_write).
 #include "engine/platform/sdl_render.h"
 
 #include <SDL.h>
