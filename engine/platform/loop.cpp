@@ -14,6 +14,7 @@
 namespace fw {
 namespace {
 
+// The drawing surface the app asked for (Application::setSurfaceAttrs).
 void applySurfaceAttrs() {
     const SurfaceAttrs a = Application::surfaceAttrs();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.red);
@@ -183,6 +184,7 @@ int FrameLoop::advance() {
         owed_ -= Engine::kFrame;
         ++steps;
     }
+    // Too far behind: drop the backlog instead of racing to catch up.
     if (owed_ >= Engine::kFrame) owed_ = 0;
     return steps;
 }
