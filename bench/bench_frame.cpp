@@ -30,7 +30,7 @@
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/render.h"
-#include "engine/sdl_render.h"
+#include "engine/platform/sdl_render.h"
 #include "engine/texture.h"
 
 namespace {

@@ -30,13 +30,14 @@
 #include <vector>
 
 #include "engine/app.h"
-#include "engine/backend.h"
 #include "engine/engine.h"
 #include "engine/frame_times.h"
 #include "engine/node.h"
+#include "engine/platform/memory.h"
+#include "engine/platform/sdl_audio.h"
+#include "engine/platform/sdl_render.h"
 #include "engine/render.h"
 #include "engine/replay.h"
-#include "engine/sdl_render.h"
 #include "game/app/AppDelegate.h"
 
 #ifndef FW_SOURCE_DIR

@@ -24,7 +24,7 @@
 #include "engine/node.h"
 #include "engine/render.h"
 #include "engine/replay.h"
-#include "engine/sdl_render.h"
+#include "engine/platform/sdl_render.h"
 #include "game/app/AppDelegate.h"
 
 namespace {

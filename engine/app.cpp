@@ -12,8 +12,11 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "backend.h"
 #include "engine.h"
+#include "platform/memory.h"
+#include "platform/sdl_audio.h"
+#include "platform/system_services.h"
+#include "platform/window.h"
 #include "replay.h"
 
 #ifndef FW_DEFAULT_ASSETS

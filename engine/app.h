@@ -25,6 +25,11 @@ public:
     static SurfaceAttrs surfaceAttrs();
 };
 
+// What the window build changes in a configuration: pictures never waited for when
+// they can be done without, pixels kept on the GPU only, the dump's records bounded.
+struct EngineConfig;
+void useWindowSettings(EngineConfig& cfg);
+
 using AppFactory = std::function<std::unique_ptr<Application>()>;
 
 // Parses the command line (--headless, --screen WxH, --seed N, --assets DIR,

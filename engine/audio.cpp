@@ -3,8 +3,8 @@
 
 #include <sys/stat.h>
 
-#include "backend.h"
 #include "engine.h"
+#include "platform/sdl_audio.h"
 
 namespace fw {
 

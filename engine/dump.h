@@ -9,7 +9,7 @@ namespace fw {
 
 class Engine;
 
-// The engine's state as JSON (see the README for the fields).
+// The engine's state as JSON (the fields: docs/replay-format.md).
 std::string dumpJson(Engine& engine);
 
 }  // namespace fw

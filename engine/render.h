@@ -108,7 +108,8 @@ public:
     virtual bool savePng(const std::string& path) = 0;
 };
 
-// SDL renderer drawing into an RGBA surface of w x h pixels (no window needed).
+// The headless renderer: draws into w x h RGBA pixels in memory, no window needed
+// (platform/sdl_render.cpp).
 std::unique_ptr<Renderer> makeSoftwareRenderer(int w, int h);
 
 }  // namespace fw

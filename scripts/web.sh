@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The browser build: Emscripten from Debian, SDL2, SDL2_image, SDL2_mixer, pugixml, zlib
-# and libpng built once from Debian's own sources into ~/.cache/frostwick/ (FW_WEB_DEPS overrides),
+# The browser build: Emscripten from Debian, SDL2, SDL2_mixer, pugixml, zlib and libpng
+# built once from Debian's own sources into ~/.cache/frostwick/ (FW_WEB_DEPS overrides),
 # then the game, with CMake's `web` preset, into build/web/ (index.html, index.js,
 # index.wasm, index.data with assets/ under /assets, sw.js, the manifest and icons).
 #   bash scripts/web.sh            build
@@ -55,7 +55,7 @@ export NODE_PATH=/usr/share/nodejs
 
 # Built once per machine, outside the clone, so a fresh clone rebuilds only the game.
 # Bump the suffix when the options below change.
-DEPS=${FW_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/frostwick/web-deps-3}
+DEPS=${FW_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/frostwick/web-deps-4}
 PREFIX=$DEPS/prefix
 mkdir -p "$DEPS/src" "$PREFIX/lib" "$PREFIX/include"
 
@@ -101,13 +101,7 @@ cmake_dep() {  # name source-dir cmake-options...
 # a lighter download.
 cmake_dep sdl2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF
-# Pictures are only PNG, sounds only MP3: nothing else is linked in.
-cmake_dep sdl2_image "$(source_dir libsdl2-image)" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" \
-    -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
-    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_SVG=OFF \
-    -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF \
-    -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF \
-    -DSDL2IMAGE_XV=OFF
+# Sounds are only MP3: nothing else is linked in.
 cmake_dep sdl2_mixer "$(source_dir libsdl2-mixer)" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" \
     -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF \
     -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_VORBIS=OFF \

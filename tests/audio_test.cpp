@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/backend.h"
 #include "engine/engine.h"
+#include "engine/platform/sdl_audio.h"
 
 namespace {
 

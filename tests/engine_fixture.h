@@ -2,7 +2,6 @@
 #pragma once
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "png_files.h"
 
 namespace fwtest {
 
@@ -18,7 +18,7 @@ namespace fwtest {
 inline void writePng(const std::string& path, int w, int h, Uint32 rgba = 0xff0000ff) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA8888);
     SDL_FillRect(s, nullptr, rgba);
-    IMG_SavePNG(s, path.c_str());
+    savePng(s, path);
     SDL_FreeSurface(s);
 }
 

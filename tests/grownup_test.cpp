@@ -11,8 +11,8 @@
 #include <set>
 #include <string>
 
-#include "engine/backend.h"
 #include "engine/grownup.h"
+#include "engine/platform/system_services.h"
 #include "game/app/ads.h"
 #include "game/app/globals.h"
 #include "game/scenes/Level_Screen.h"

@@ -2,7 +2,7 @@
 // never during a fade, once per settled scene.
 #include <gtest/gtest.h>
 
-#include "engine/backend.h"
+#include "engine/platform/memory.h"
 #include "engine_fixture.h"
 
 namespace {

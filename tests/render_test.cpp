@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <unistd.h>
 
 #include <array>
@@ -15,6 +14,7 @@
 #include "engine/node.h"
 #include "engine/render.h"
 #include "engine/texture.h"
+#include "png_files.h"
 
 namespace {
 
@@ -93,8 +93,8 @@ Image renderAndLoad(const DrawList& list, int w, int h, const std::string& stem)
     r->render(list);
     const std::string path = tempPng(stem);
     EXPECT_TRUE(r->savePng(path));
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    EXPECT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* loaded = fwtest::loadPng(path);
+    EXPECT_NE(loaded, nullptr) << SDL_GetError();
     if (!loaded) return img;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
@@ -266,8 +266,8 @@ TEST(SoftwareRenderer, SavePngWritesTheOutputSizeAndReportsFailure) {
     r->render(list);
     const std::string path = tempPng("size");
     ASSERT_TRUE(r->savePng(path));
-    SDL_Surface* s = IMG_Load(path.c_str());
-    ASSERT_NE(s, nullptr) << IMG_GetError();
+    SDL_Surface* s = fwtest::loadPng(path);
+    ASSERT_NE(s, nullptr) << SDL_GetError();
     EXPECT_EQ(s->w, 320);
     EXPECT_EQ(s->h, 200);
     SDL_FreeSurface(s);
@@ -369,7 +369,7 @@ TEST(Render, AbsurdTransformsAreSkippedAndTheRestIsDrawn) {
         renderer->render(list);
         const std::string path = tempPng("absurd");
         ASSERT_TRUE(renderer->savePng(path));
-        SDL_Surface* shot = IMG_Load(path.c_str());
+        SDL_Surface* shot = fwtest::loadPng(path);
         ASSERT_NE(shot, nullptr);
         SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(shot);

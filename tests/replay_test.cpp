@@ -10,6 +10,7 @@
 #include "engine/particles.h"
 #include "engine/replay.h"
 #include "engine_fixture.h"
+#include "png_files.h"
 
 using namespace fw;
 
@@ -255,7 +256,7 @@ TEST(FrostwickBinary, ScriptWritesShotAndDump) {
     auto j = nlohmann::json::parse(in);
     EXPECT_NEAR(j["time"].get<double>(), 0.5 + 1.0 / 60 + 0.25, 1e-6);
     EXPECT_TRUE(j["scene"].is_string());
-    SDL_Surface* shot = IMG_Load((dir / "a.png").string().c_str());
+    SDL_Surface* shot = fwtest::loadPng((dir / "a.png").string());
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(shot->w, 384);
     EXPECT_EQ(shot->h, 512);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/replay.h"
+#include "engine/dump.h"
 #include "game/stages/Bowl_Fill_View.h"
 #include "game/stages/Cake_Arrage.h"
 #include "game/stages/Cake_Making.h"

@@ -2,7 +2,6 @@
 // molds (misses snap back), the bake, switching off and the hand-over, the back
 // button and key in every phase, and the tall-display fit.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +19,7 @@
 #include "game/app/layout.h"
 #include "game/overlay/Hand_Indication.h"
 #include "game/stages/Oven_View.h"
+#include "png_files.h"
 #include "stage_fixture.h"
 
 namespace {
@@ -571,7 +571,7 @@ TEST_F(StageOven, TallDisplayFitMovesAndSqueezesTheStageAndTheTouchesFollow) {
 
 // Reads one pixel (x right, y down) of a PNG as 0xRRGGBB.
 std::uint32_t Pixel(const std::string& png, int x, int y) {
-    SDL_Surface* raw = IMG_Load(png.c_str());
+    SDL_Surface* raw = fwtest::loadPng(png);
     if (!raw) return 0xffffffffu;
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(raw);

@@ -3,7 +3,6 @@
 // while a picture decodes, memory that follows the scene, and pictures asked for
 // ahead of need.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,8 +18,9 @@
 #include "engine/node.h"
 #include "engine/png_decode.h"
 #include "engine/render.h"
-#include "engine/sdl_render.h"
+#include "engine/platform/sdl_render.h"
 #include "engine/texture.h"
+#include "png_files.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 void writePng(const fs::path& path, int w, int h, Uint32 rgba) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA8888);
     SDL_FillRect(s, nullptr, rgba);
-    IMG_SavePNG(s, path.string().c_str());
+    fwtest::savePng(s, path.string());
     SDL_FreeSurface(s);
 }
 
@@ -40,7 +40,7 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
 
 // A saved shot as RGBA32, or null when it cannot be read.
 SDL_Surface* readRgba(const std::string& path) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_Surface* loaded = fwtest::loadPng(path);
     if (!loaded) return nullptr;
     SDL_Surface* img = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
@@ -545,7 +545,7 @@ TEST_P(TextureTest, WindowFramesShowALargePictureUploadedInBandsWhole) {
         const SDL_Rect r{0, i * 64, 768, 64};
         SDL_FillRect(bands, &r, (Uint32(i * 16) << 24) | (Uint32(255 - i * 16) << 16) | (Uint32(i * 8) << 8) | 0xff);
     }
-    IMG_SavePNG(bands, (dir_ / "bands.png").string().c_str());
+    fwtest::savePng(bands, (dir_ / "bands.png").string());
     SDL_FreeSurface(bands);
     fw::Engine& e = start(windowOptions(true));
     auto renderer = fw::makeSoftwareRenderer(768, 1024);

@@ -1,9 +1,10 @@
 // Draw lists into pixels through an SDL_Renderer: every quad as two textured
-// triangles, consecutive quads of one texture and blend mode in one call.
-#include "sdl_render.h"
+// triangles, consecutive quads of one texture and blend mode in one call. The
+// window's renderer, the headless one drawing into memory, large pictures uploaded
+// in row bands, and shots written as PNG (png_write).
+#include "engine/platform/sdl_render.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,9 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine.h"
-#include "log.h"
-#include "texture.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/platform/png_write.h"
+#include "engine/texture.h"
 
 namespace fw {
 namespace {
@@ -335,22 +337,24 @@ void SdlRenderer::render(const DrawList& list) {
 }
 
 bool SdlRenderer::savePng(const std::string& path) {
+    std::string why;
+    bool ok = false;
     if (surface_) {
         SDL_RenderFlush(sdl_);
-        if (IMG_SavePNG(surface_, path.c_str()) != 0) {
-            fw::log("Render: cannot write %s (%s)", path.c_str(), IMG_GetError());
-            return false;
+        ok = writePng(path, static_cast<const std::uint8_t*>(surface_->pixels), surface_->w, surface_->h,
+                      surface_->pitch, why);
+    } else {
+        // The window's frame read back from the renderer.
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdl_, &w, &h);
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(std::max(w, 0)) * std::max(h, 0) * 4);
+        if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4) != 0) {
+            why = SDL_GetError();
+        } else {
+            ok = writePng(path, pixels.data(), w, h, w * 4, why);
         }
-        return true;
     }
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(sdl_, &w, &h);
-    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!shot) return false;
-    bool ok = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0 &&
-              IMG_SavePNG(shot, path.c_str()) == 0;
-    if (!ok) fw::log("Render: cannot write %s (%s)", path.c_str(), SDL_GetError());
-    SDL_FreeSurface(shot);
+    if (!ok) fw::log("Render: cannot write %s (%s)", path.c_str(), why.c_str());
     return ok;
 }
 

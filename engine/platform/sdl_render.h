@@ -1,9 +1,11 @@
-// Internal to the SDL side: a renderer drawing into a window.
+// The window's renderer and its frames: a renderer drawing into an SDL window, and
+// one frame drawn with uploads ahead of need. Internal to engine/platform/ and the
+// benchmarks; the headless renderer is declared in render.h.
 #pragma once
 
 #include <memory>
 
-#include "render.h"
+#include "engine/render.h"
 
 struct SDL_Window;
 

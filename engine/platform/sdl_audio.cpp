@@ -2,17 +2,23 @@
 // on mixer channels. Without a device the game gets the silent base backend.
 // Headless runs decode each sound once, on first use, through the same calls
 // (on SDL's dummy device), so a broken file logs what a player's game logs.
+#include "engine/platform/sdl_audio.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#ifdef __linux__
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "backend.h"
-#include "log.h"
+#include "engine/log.h"
 
 namespace fw {
 namespace {
@@ -36,6 +42,28 @@ Mix_Music* loadMusic(const std::string& path) {
     Mix_Music* m = Mix_LoadMUS(path.c_str());
     if (!m) fw::log("Audio: cannot play music %s (%s)", path.c_str(), Mix_GetError());
     return m;
+}
+
+#ifdef __linux__
+void ignoreAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// alsa-lib writes lines of its own ("ALSA lib ...") to stderr while SDL looks for a
+// sound card that is not there; SDL's reason, in the game's one line, says enough.
+// The handler goes in through the library SDL uses (opened here too, and kept open),
+// so the game links nothing more.
+void quietAlsa() {
+#ifdef __linux__
+    static void* alsa = dlopen("libasound.so.2", RTLD_NOW);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    void* symbol = dlsym(alsa, "snd_lib_error_set_handler");
+    if (!symbol) return;
+    SetHandler set;
+    std::memcpy(&set, &symbol, sizeof set);
+    set(&ignoreAlsa);
+#endif
 }
 
 // SDL's audio and the mixer, opened as the game plays them; false with the reason.
@@ -190,9 +218,10 @@ private:
 std::unique_ptr<AudioBackend> makeDecodingAudio() { return std::make_unique<DecodingAudio>(); }
 
 std::unique_ptr<AudioBackend> makeMixerAudio() {
+    quietAlsa();
     std::string why;
     if (!openMixer(why)) {
-        fw::log("Audio: %s, running silent", why.c_str());
+        fw::log("Audio: %s, the game plays on without sound", why.c_str());
         return std::make_unique<AudioBackend>();
     }
     Mix_AllocateChannels(kChannels);

@@ -1,0 +1,195 @@
+// The browser's window loop: the page's canvas sized to its layout, the shared frame
+// loop called once per animation frame, the page's visibility as background and
+// foreground, and what the page may read: the dump and the frame times.
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "engine/dump.h"
+#include "engine/engine.h"
+#include "engine/frame_times.h"
+#include "engine/platform/loop.h"
+#include "engine/platform/sdl_render.h"
+#include "engine/platform/window.h"
+
+namespace fw {
+namespace {
+
+// The main thread's time in each browser frame, in quarter milliseconds to 100 ms,
+// with the five slowest frames, for the page to read.
+struct SlowFrame {
+    std::uint64_t frame;
+    std::string scene;
+};
+FrameTimes<SlowFrame> gFrameTimes(0.25, 400, 5);
+
+Engine* gPageEngine = nullptr;  // the engine the page may ask for a dump
+
+// The canvas's backing store follows the device pixel ratio up to this, and no
+// side larger than kMaxBacking.
+constexpr double kMaxPixelRatio = 3.0;
+constexpr double kMaxBacking = 2560.0;
+
+class BrowserLoop {
+public:
+    BrowserLoop(Engine& engine, Application& app, SDL_Window* window, std::unique_ptr<Renderer> renderer)
+        : engine_(engine), window_(window), renderer_(std::move(renderer)),
+          loop_(engine, app, window, *renderer_, false) {}
+
+    void start() {
+        // Until the first frame can be drawn whole, the page's loader stays, the game's
+        // clock stands still and the frames go to the pictures it shows (decoded in
+        // what the uploads and waits leave of the frame).
+        loop_.holdForWholeFrame(true);
+        fitCanvas();
+        loop_.start();
+        // A hidden tab is the app in the background, as on a phone. Told at once, not
+        // through SDL's queue, which a hidden tab does not drain until it is shown again.
+        emscripten_set_visibilitychange_callback(
+            this, 0, [](int, const EmscriptenVisibilityChangeEvent* e, void* self) -> EM_BOOL {
+                static_cast<BrowserLoop*>(self)->loop_.pageVisible(!e->hidden);
+                return 0;
+            });
+        // The page lays the canvas out again on a resize (a turned phone, a zoom):
+        // the backing store follows at the next frame, not every frame.
+        emscripten_set_resize_callback(
+            EMSCRIPTEN_EVENT_TARGET_WINDOW, this, 0, [](int, const EmscriptenUiEvent*, void* self) -> EM_BOOL {
+                static_cast<BrowserLoop*>(self)->canvasStale_ = true;
+                return 0;
+            });
+    }
+
+    // One animation frame, timed for the page; false once the game has ended or
+    // the page is closing.
+    bool frame() {
+        const double began = emscripten_get_now();
+        const bool more = step();
+        gFrameTimes.add(emscripten_get_now() - began,
+                        [&] { return SlowFrame{gFrameTimes.count(), sceneName()}; });
+        return more;
+    }
+
+private:
+    // The page sizes the canvas with CSS (the game's shape, letterboxed); its backing
+    // store follows at the device pixel ratio, up to kMaxPixelRatio and kMaxBacking.
+    // The window, and with it the view's frame, is the backing store's size.
+    void fitCanvas() {
+        canvasStale_ = false;
+        double cssW = 0, cssH = 0;
+        if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS) return;
+        if (!(cssW >= 1 && cssH >= 1)) {  // hidden or not laid out yet: ask again
+            canvasStale_ = true;
+            return;
+        }
+        double ratio = std::min(std::max(emscripten_get_device_pixel_ratio(), 1.0), kMaxPixelRatio);
+        ratio = std::min(ratio, kMaxBacking / std::max(cssW, cssH));
+        const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+        const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+        int curW = 0, curH = 0;
+        SDL_GetWindowSize(window_, &curW, &curH);
+        if (w == curW && h == curH) return;
+        SDL_SetWindowSize(window_, w, h);  // sets the canvas size; SIZE_CHANGED follows
+        loop_.resized();
+    }
+
+    // The page never waits between frames: each one steps what is owed and draws.
+    bool step() {
+        if (canvasStale_) fitCanvas();
+        engine_.textures().beginFrame();
+        if (!loop_.pollEvents() || engine_.director().hasEnded()) return false;
+        loop_.advance();
+        if (!loop_.draw()) {
+            if (!shown_) engine_.textures().pump();
+            return true;
+        }
+        if (!shown_) {
+            shown_ = true;
+            loop_.holdForWholeFrame(false);
+            emscripten_run_script("if (Module.onFirstFrame) Module.onFirstFrame();");
+        }
+        return !engine_.director().hasEnded();
+    }
+
+    // The running scene's name, as the dump gives it (worked out once a scene).
+    const char* sceneName() {
+        const Scene* s = engine_.director().getRunningScene();
+        if (s != namedScene_) {
+            namedScene_ = s;
+            sceneName_ = s ? engine_.director().runningSceneName() : "-";
+        }
+        return sceneName_.c_str();
+    }
+
+    Engine& engine_;
+    SDL_Window* window_;
+    std::unique_ptr<Renderer> renderer_;
+    FrameLoop loop_;
+    bool shown_ = false;
+    bool canvasStale_ = true;
+    const Scene* namedScene_ = nullptr;
+    std::string sceneName_ = "-";
+};
+
+}  // namespace
+
+// The page's view of the game: the same JSON the headless dump writes. The text
+// stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* frostwick_dump() {
+    static std::string text;
+    text = gPageEngine ? dumpJson(*gPageEngine) : std::string("null");
+    return text.c_str();
+}
+
+// The main thread's time per frame so far, as JSON; valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* frostwick_frames() {
+    static std::string text;
+    const FrameTimes<SlowFrame>& t = gFrameTimes;
+    char head[160];
+    std::snprintf(head, sizeof head,
+                  "{\"frames\":%llu,\"over_16ms\":%llu,\"p50_ms\":%.2f,\"p99_ms\":%.2f,\"max_ms\":%.2f,\"slowest\":[",
+                  static_cast<unsigned long long>(t.count()), static_cast<unsigned long long>(t.over()),
+                  t.percentileMs(0.5), t.percentileMs(0.99), t.maxMs());
+    text = head;
+    for (std::size_t i = 0; i < t.slowest().size(); ++i) {
+        const auto& slow = t.slowest()[i];
+        char one[96];
+        std::snprintf(one, sizeof one, "%s{\"ms\":%.2f,\"frame\":%llu,\"scene\":\"", i ? "," : "", slow.ms,
+                      static_cast<unsigned long long>(slow.what.frame));
+        text += one;
+        text += slow.what.scene;  // class names: nothing to escape
+        text += "\"}";
+    }
+    text += "]}";
+    return text.c_str();
+}
+
+int runWindow(Engine& engine, Application& app) {
+    // The loop sizes the canvas itself (fitCanvas): SDL's own resizing would follow
+    // the device pixel ratio without a cap.
+    SDL_Window* window = openWindow(engine, 0);
+    if (!window) return 1;
+    // The browser owns the loop: hand it one frame at a time. The loop and renderer
+    // live as long as the page; with simulate_infinite_loop set the call below does
+    // not return, so the engine and app on the caller's stack stay alive too.
+    if (std::unique_ptr<Renderer> renderer = makeWindowRenderer(window)) {
+        auto* loop = new BrowserLoop(engine, app, window, std::move(renderer));
+        gPageEngine = &engine;
+        loop->start();
+        emscripten_set_main_loop_arg(
+            [](void* arg) {
+                if (!static_cast<BrowserLoop*>(arg)->frame()) emscripten_cancel_main_loop();
+            },
+            loop, 0, 1);
+    }
+    // Only reached without a renderer.
+    std::fprintf(stderr, "frostwick: cannot draw into the canvas (SDL error: %s).\n", SDL_GetError());
+    closeWindow(window);
+    return 1;
+}
+
+}  // namespace fw
