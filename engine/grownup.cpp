@@ -13,18 +13,18 @@ namespace {
 
 // Offsets from the window's centre and sizes, in logical units (the pictures are drawn
 // at these sizes; any other is scaled to fit).
-constexpr Size kPanelSize{560, 600};
-constexpr Vec2 kAskAt{-20, 218};
+constexpr Size kPanelSize{640, 600};
+constexpr Vec2 kAskAt{0, 218};
 constexpr Size kAskSize{380, 56};
-constexpr Vec2 kCloseAt{236, 256};
+constexpr Vec2 kCloseAt{276, 256};
 constexpr Size kCloseSize{84, 84};
-constexpr float kWordY = 148, kWordX0 = -189, kWordStep = 126;
-constexpr Size kWordSize{120, 56};
-constexpr float kTypedY = 52, kTypedX0 = -111, kTypedStep = 74;
+constexpr float kWordY = 148, kWordX0 = -228, kWordStep = 114;
+constexpr Size kWordSize{110, 56};
+constexpr float kTypedY = 52, kTypedX0 = -148, kTypedStep = 74;
 constexpr Size kTypedSize{64, 88};
-constexpr float kKeyY[2] = {-62, -172};
-constexpr float kKeyX0 = -200, kKeyStep = 100;
-constexpr Size kKeySize{88, 88};
+constexpr float kKeyY[2] = {-66, -182};
+constexpr float kKeyX0 = -220, kKeyStep = 110;
+constexpr Size kKeySize{96, 96};
 constexpr Size kDigitSize{52, 80};
 constexpr int kDimOpacity = 150;
 constexpr int kKeys = 10;

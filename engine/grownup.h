@@ -1,9 +1,9 @@
-// The grown-up check: before an address leaves the game, a panel spells four digits in
-// words ("seven two nine four") over a keypad of ten keys. Typing them in order lets the
-// request through; a wrong key, the close button, the back key or kTimeout seconds close
-// it and nothing happens. Input that cannot read passes at most once in 10,000 panels:
-// the digits are drawn at random, and each key pressed must be the next one, any other
-// key closes the panel. A reading grown-up types four keys.
+// The grown-up check: before an address leaves the game, a panel spells five digits in
+// words ("seven two nine four one") over a keypad of ten keys. Typing them in order lets
+// the request through; a wrong key, the close button, the back key or kTimeout seconds
+// close it and nothing happens. Input that cannot read passes at most once in 100,000
+// panels: the digits are drawn at random, and each key pressed must be the next one, any
+// other key closes the panel. A reading grown-up types five keys.
 // Keys count once the panel has faded in, as a one-finger tap that begins and ends on the
 // same key: a second finger spoils the tap under way. Every button's box is fixed by the
 // layout, whatever the size of its picture (which is scaled to fit the box).
@@ -24,7 +24,7 @@ class GrownUpCheck : public Overlay {
 public:
     static constexpr float kTimeout = 15.0f;
     static constexpr float kFadeIn = 0.25f;
-    static constexpr int kDigits = 4;
+    static constexpr int kDigits = 5;
 
     // A new code from the engine's random source; `onRight` runs once it is typed.
     static std::shared_ptr<GrownUpCheck> create(std::function<void()> onRight);
@@ -33,7 +33,7 @@ public:
         std::string label;  // the key's digit, or "close"
         Rect box;           // logical window coordinates
     };
-    // The code as the panel spells it: "seven two nine four".
+    // The code as the panel spells it: "seven two nine four one".
     std::string question() const;
     // The ten keys in their order on the keypad (1 to 5, then 6 to 9 and 0), then the close button.
     std::vector<Button> buttons() const;

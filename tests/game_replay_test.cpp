@@ -140,9 +140,9 @@ TEST_F(GameReplay, MoreAppsAsksAGrownUpAndOnlyTheCodeOpens) {
     ASSERT_TRUE(d.is_object());
     EXPECT_FLOAT_EQ(d["seconds_left"].get<float>(), 15.0f);
     EXPECT_EQ(d["ready"], false);
-    // Four keys to press, each one of the ten keys; then the close button.
+    // Five keys to press, each one of the ten keys; then the close button.
     const auto solution = d["solution"].get<std::vector<std::string>>();
-    ASSERT_EQ(solution.size(), 4u);
+    ASSERT_EQ(solution.size(), 5u);
     ASSERT_EQ(d["buttons"].size(), 11u);
     auto centre = [](const nlohmann::json& box) {
         return std::to_string(box[0].get<float>() + box[2].get<float>() / 2) + " " +

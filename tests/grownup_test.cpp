@@ -32,6 +32,8 @@ using namespace frostwick;
 using fw::GrownUpCheck;
 
 const fw::Vec2 kMore{687, 496}, kSound{679, 705};
+// Where the panel lies on the 768 x 1024 window.
+const fw::Rect kPanel(64, 212, 640, 600);
 const std::string kStore = Ads::kDefault_Store_Url;
 
 class GrownUp : public fwtest::LaunchTest {
@@ -127,19 +129,18 @@ TEST_F(GrownUp, MoreAppsShowsThePanelAfterItsCallBackAndTheCodeOpens) {
     EXPECT_EQ(Opened(), 0);
     EXPECT_FALSE(p->ready());
 
-    // Four digits spelled in words, typed on ten keys, one for each digit.
+    // Five digits spelled in words, typed on ten keys, one for each digit.
     EXPECT_EQ(Read(p->question()), p->solution()) << p->question();
     EXPECT_EQ(p->solution().size(), size_t(GrownUpCheck::kDigits));
     std::set<std::string> labels;
     const auto buttons = p->buttons();
-    const fw::Rect panel(104, 212, 560, 600);
     for (size_t i = 0; i < buttons.size(); ++i) {
         const auto& b = buttons[i];
         labels.insert(b.label);
         EXPECT_GE(b.box.size.width, 80) << b.label;
         EXPECT_GE(b.box.size.height, 80) << b.label;
         for (fw::Vec2 corner : {b.box.origin, fw::Vec2(b.box.maxX(), b.box.maxY())})
-            EXPECT_TRUE(panel.containsPoint(corner)) << b.label << " reaches out of the panel";
+            EXPECT_TRUE(kPanel.containsPoint(corner)) << b.label << " reaches out of the panel";
         for (size_t j = 0; j < i; ++j)
             EXPECT_FALSE(b.box.intersectsRect(buttons[j].box)) << b.label << " touches " << buttons[j].label;
     }
@@ -179,7 +180,7 @@ struct Close_Case {
 TEST_F(GrownUp, AWrongKeyCloseBackAndTimeoutCloseItAndOpenNothing) {
     const Close_Case cases[] = {
         {"a wrong first key", 0, [](GrownUp& t, GrownUpCheck* p) { t.Tap(Middle(Wrong(p))); }},
-        {"a wrong last key", 3, [](GrownUp& t, GrownUpCheck* p) { t.Tap(Middle(Wrong(p))); }},
+        {"a wrong last key", GrownUpCheck::kDigits - 1, [](GrownUp& t, GrownUpCheck* p) { t.Tap(Middle(Wrong(p))); }},
         {"a wrong key's corner", 1, [](GrownUp& t, GrownUpCheck* p) { t.Tap(Wrong(p).origin); }},
         {"close button", 2, [](GrownUp& t, GrownUpCheck* p) { t.Tap(Middle(Close(p))); }},
         {"close button's corner", 0, [](GrownUp& t, GrownUpCheck* p) { t.Tap(Close(p).origin); }},
@@ -228,14 +229,14 @@ TEST_F(GrownUp, StraySlidTwoFingeredAndEarlyTapsDoNothing) {
          }},
         {"the panel's rim and the dimmed window around it", 1,
          [](GrownUp& t, GrownUpCheck*) {
-             for (fw::Vec2 v : {fw::Vec2(106, 512), fw::Vec2(384, 214), fw::Vec2(384, 810), fw::Vec2(0, 0),
+             for (fw::Vec2 v : {fw::Vec2(66, 512), fw::Vec2(384, 214), fw::Vec2(384, 810), fw::Vec2(0, 0),
                                 fw::Vec2(60, 60), fw::Vec2(768, 1024), kSound, fw::Vec2(-50, 2000)})
                  t.Tap(v);
          }},
         {"the words and the boxes of the typed digits", 1,
          [](GrownUp& t, GrownUpCheck*) {
-             for (float x : {195.f, 321.f, 447.f, 573.f}) t.Tap({x, 660});
-             for (float x : {273.f, 347.f, 421.f, 495.f}) t.Tap({x, 564});
+             for (float x : {156.f, 270.f, 384.f, 498.f, 612.f}) t.Tap({x, 660});
+             for (float x : {236.f, 310.f, 384.f, 458.f, 532.f}) t.Tap({x, 564});
          }},
         {"down on the next key, up on another", 3,
          [](GrownUp& t, GrownUpCheck* p) {
@@ -571,7 +572,7 @@ TEST_F(GrownUpPanel, FollowingTheDumpsSolutionOpensTheAddressEveryTime) {
 // several fingers at once, from the first frame of each fresh panel (so during its fade
 // too), aimed at its buttons (edges included), at the panel or anywhere on the window, a
 // few of them per panel; a finger now and then left down into the next panel. Each key
-// must be the next of four random digits, so a chance pass comes once in 10,000 panels
+// must be the next of five random digits, so a chance pass comes once in 100,000 panels
 // at best; the player reaches about a tenth as many panels with each further digit right.
 // FW_GATE_PANELS sets the number of panels (the default is the suite's share).
 TEST_F(GrownUpPanel, RandomPlayOpensNothing) {
@@ -588,7 +589,7 @@ TEST_F(GrownUpPanel, RandomPlayOpensNothing) {
             const fw::Rect& r = buttons[size_t(rnd.range(0, int(buttons.size()) - 1))].box;
             return {r.minX() + float(rnd.range(0, int(r.size.width))), r.minY() + float(rnd.range(0, int(r.size.height)))};
         }
-        if (where < 7) return {float(rnd.range(104, 664)), float(rnd.range(212, 812))};
+        if (where < 7) return {kPanel.minX() + float(rnd.range(0, 640)), kPanel.minY() + float(rnd.range(0, 600))};
         return {float(rnd.range(-20, 788)), float(rnd.range(-20, 1044))};
     };
     int opened = 0, held = -1;
@@ -676,7 +677,6 @@ TEST_F(GrownUpPanel, LargePicturesChangeNoBox) {
         fwtest::writePng((dir / f).string(), 1500, 1100);
     }
     Start(dir.string());
-    const fw::Rect panel(104, 212, 560, 600);
     for (std::uint32_t seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE(seed);
         GrownUpCheck* p = Open(seed);
@@ -688,7 +688,7 @@ TEST_F(GrownUpPanel, LargePicturesChangeNoBox) {
         for (const auto& child : p->getChildren()) {
             if (child->pictureName() == "GrownUp_Dim.png") continue;
             const fw::Rect r = child->getBoundingBox();
-            EXPECT_TRUE(panel.containsPoint(r.origin) && panel.containsPoint({r.maxX(), r.maxY()}))
+            EXPECT_TRUE(kPanel.containsPoint(r.origin) && kPanel.containsPoint({r.maxX(), r.maxY()}))
                 << child->pictureName() << " reaches out of the panel";
         }
         for (fw::Vec2 v : {fw::Vec2(60, 60), fw::Vec2(384, 512), fw::Vec2(700, 960), fw::Vec2(110, 800)}) Tap(v);

@@ -470,7 +470,7 @@ const runStoreLink = (browserPath) => visit('store link', browserPath, { touch: 
   }, null, 10000);
   const url = dialog.services.findLast((c) => c.op === 'open_url').arg;
   const solution = dialog.dialog.solution;
-  check(Array.isArray(solution) && solution.length === 4, `the solution is ${JSON.stringify(solution)}`);
+  check(Array.isArray(solution) && solution.length === 5, `the solution is ${JSON.stringify(solution)}`);
   const keys = solution.map((label) => dialog.dialog.buttons.find((b) => b.label === label));
   check(keys.every(Boolean), `no key for each of ${solution.join(', ')} among ${dialog.dialog.buttons.map((b) => b.label).join(', ')}`);
   check(context.pages().length === 1, 'a page opened before the answer');

@@ -2,9 +2,10 @@
 button, the digits, the words of its four digits and its one line of text.
 
 The engine lays the panel out in the 768x1024 window: panel centred at (384, 512),
-the line of text at (364, 730), the four words at y = 660 and x = 195 / 321 / 447 / 573,
-the four boxes the typed digits fill at y = 564, ten keys in two rows of five at
-x = 184..584 (100 apart) and y = 450 / 340, the close button at (620, 768).
+the line of text at (384, 730), the five words at y = 660 and x = 156..612 (114 apart),
+the five boxes the typed digits fill at y = 564 and x = 236..532 (74 apart), ten keys in
+two rows of five at x = 164..604 (110 apart) and y = 446 / 330, the close button at
+(660, 768).
 """
 from PIL import ImageFont
 
@@ -35,9 +36,9 @@ for _d in range(10):
                 _glyph, str(_d))
 
 WORDS = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"]
-WORD = (120, 56)
+WORD = (110, 56)
 # One size for every word, the widest fitting its slot.
-WORD_FONT = min(_fits(w, 40, WORD[0] - 8) for w in WORDS)
+WORD_FONT = min(_fits(w, 40, WORD[0] - 4) for w in WORDS)
 
 
 def _word(text):
@@ -48,12 +49,12 @@ def _word(text):
 
 
 for _d, _w in enumerate(WORDS):
-    add_picture("GrownUp_Word_%d.png" % _d, WORD, "a digit in words, one of four in a row 126 units apart", _word, _w)
+    add_picture("GrownUp_Word_%d.png" % _d, WORD, "a digit in words, one of five in a row 114 units apart", _word, _w)
 
 
-@picture("GrownUp_Panel.png", (560, 600), "panel at (384, 512): spans 104..664 by 212..812 around text, words, boxes and keys")
+@picture("GrownUp_Panel.png", (640, 600), "panel at (384, 512): spans 64..704 by 212..812 around text, words, boxes and keys")
 def panel():
-    w, h = 560, 600
+    w, h = 640, 600
     c = Canvas(w, h, 2)
     c.rrect(6, 10, w - 6, h - 4, 44, fill=darker(P.PINK, 0.8), ow=0)
     c.rrect(6, 4, w - 6, h - 10, 44, fill=lighter(P.CREAM, 0.5), ow=4)
@@ -61,9 +62,9 @@ def panel():
     return c.result()
 
 
-@picture("GrownUp_Key.png", (88, 88), "a key of the keypad: two rows of five, 100 by 110 units apart")
+@picture("GrownUp_Key.png", (96, 96), "a key of the keypad: two rows of five, 110 by 116 units apart")
 def key():
-    w, h = 88, 88
+    w, h = 96, 96
     c = Canvas(w, h, 4)
     c.rrect(4, 10, w - 4, h - 2, 22, fill=darker(P.YELLOW, 0.72))
     c.rrect(4, 4, w - 4, h - 10, 22, grad=(P.LEMON, P.YELLOW))
@@ -71,7 +72,7 @@ def key():
     return c.result()
 
 
-@picture("GrownUp_Slot.png", (64, 88), "a box a typed digit fills: four in a row 74 units apart")
+@picture("GrownUp_Slot.png", (64, 88), "a box a typed digit fills: five in a row 74 units apart")
 def slot():
     w, h = 64, 88
     c = Canvas(w, h, 4)
@@ -79,7 +80,7 @@ def slot():
     return c.result()
 
 
-@picture("GrownUp_Close.png", (84, 84), "close button at (620, 768): inside the panel's top right corner")
+@picture("GrownUp_Close.png", (84, 84), "close button at (660, 768): inside the panel's top right corner")
 def close():
     s = 84
     c = Canvas(s, s, 4)
@@ -92,7 +93,7 @@ def close():
     return c.result()
 
 
-@picture("GrownUp_Ask.png", (380, 56), "the panel's line of text at (364, 730), left of the close button")
+@picture("GrownUp_Ask.png", (380, 56), "the panel's line of text at (384, 730), left of the close button")
 def ask():
     w, h = 380, 56
     c = Canvas(w, h, 4)
