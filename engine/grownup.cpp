@@ -105,8 +105,6 @@ std::string GrownUpCheck::question() const {
     return out;
 }
 
-std::vector<GrownUpCheck::Button> GrownUpCheck::buttons() const { return buttons_; }
-
 std::vector<std::string> GrownUpCheck::solution() const {
     std::vector<std::string> out;
     for (int i = typed_; i < kDigits; ++i) out.push_back(std::to_string(code_[i]));

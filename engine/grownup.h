@@ -36,7 +36,7 @@ public:
     // The code as the panel spells it: "seven two nine four one".
     std::string question() const;
     // The ten keys in their order on the keypad (1 to 5, then 6 to 9 and 0), then the close button.
-    std::vector<Button> buttons() const;
+    const std::vector<Button>& buttons() const { return buttons_; }
     // The labels of the keys still to press, in order.
     std::vector<std::string> solution() const;
     // Digits typed right so far.
