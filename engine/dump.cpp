@@ -72,7 +72,7 @@ std::string dumpJson(Engine& e) {
         for (const GrownUpCheck::Button& b : g->buttons())
             buttons.push_back({{"label", b.label}, {"box", rectJson(b.box)}});
         dialog = {{"question", g->question()}, {"buttons", buttons}, {"seconds_left", std::round(g->secondsLeft() * 1000.0) / 1000.0},
-                  {"ready", g->ready()}};
+                  {"ready", g->ready()}, {"solution", g->solution()}};
     }
     j["dialog"] = dialog;
     return j.dump(1) + "\n";

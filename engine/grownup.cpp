@@ -1,4 +1,4 @@
-// The grown-up check's panel: layout, question, taps and timeout.
+// The grown-up check's panel: layout, code, keys and timeout.
 #include "grownup.h"
 
 #include <algorithm>
@@ -11,23 +11,38 @@ namespace fw {
 
 namespace {
 
-// Offsets from the window's centre, in logical units (the pictures are sized for them).
-constexpr Vec2 kAskAt{-20, 218};
-constexpr float kQuestionY = 118;
-constexpr Vec2 kAnswerAt[4] = {{-125, -42}, {125, -42}, {-125, -202}, {125, -202}};
-constexpr Vec2 kCloseAt{240, 260};
-constexpr float kQuestionStep = 60;  // glyph to glyph in the question
-constexpr float kDigitStep = 46;     // digit to digit in an answer
+// Offsets from the window's centre and sizes, in logical units (the pictures are drawn
+// at these sizes; any other is scaled to fit).
+constexpr Size kPanelSize{640, 600};
+constexpr Vec2 kAskAt{0, 218};
+constexpr Size kAskSize{380, 56};
+constexpr Vec2 kCloseAt{276, 256};
+constexpr Size kCloseSize{84, 84};
+constexpr float kWordY = 148, kWordX0 = -228, kWordStep = 114;
+constexpr Size kWordSize{110, 56};
+constexpr float kTypedY = 52, kTypedX0 = -148, kTypedStep = 74;
+constexpr Size kTypedSize{64, 88};
+constexpr float kKeyY[2] = {-66, -182};
+constexpr float kKeyX0 = -220, kKeyStep = 110;
+constexpr Size kKeySize{96, 96};
+constexpr Size kDigitSize{52, 80};
 constexpr int kDimOpacity = 150;
+constexpr int kKeys = 10;
+const char kKeyOrder[kKeys + 1] = "1234567890";
 
-const char* const kTimes = "\xc3\x97";  // ×
+const char* const kWords[10] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
 
-std::string digitPicture(char d) { return std::string("GrownUp_Digit_") + d + ".png"; }
+std::string digitPicture(int d) { return "GrownUp_Digit_" + std::to_string(d) + ".png"; }
+std::string wordPicture(int d) { return "GrownUp_Word_" + std::to_string(d) + ".png"; }
 
-std::vector<std::string> digitPictures(int n) {
-    std::vector<std::string> out;
-    for (char c : std::to_string(n)) out.push_back(digitPicture(c));
-    return out;
+Rect around(Vec2 centre, Size s) { return {centre.x - s.width / 2, centre.y - s.height / 2, s.width, s.height}; }
+
+// Centred in `slot` and as large as fits it, the picture's proportions kept.
+void fit(Sprite* s, const Rect& slot) {
+    s->setPosition({slot.midX(), slot.midY()});
+    Size got = s->getContentSize();
+    if (got.width > 0 && got.height > 0)
+        s->setScale(std::min(slot.size.width / got.width, slot.size.height / got.height));
 }
 
 }  // namespace
@@ -40,86 +55,67 @@ std::shared_ptr<GrownUpCheck> GrownUpCheck::create(std::function<void()> onRight
 }
 
 std::vector<std::string> GrownUpCheck::pictures() {
-    std::vector<std::string> out = {"GrownUp_Dim.png",    "GrownUp_Panel.png",  "GrownUp_Ask.png",
-                                    "GrownUp_Answer.png", "GrownUp_Close.png",  "GrownUp_Times.png",
-                                    "GrownUp_Equals.png", "GrownUp_Question.png"};
-    for (char d = '0'; d <= '9'; ++d) out.push_back(digitPicture(d));
+    std::vector<std::string> out = {"GrownUp_Dim.png", "GrownUp_Panel.png", "GrownUp_Ask.png",
+                                    "GrownUp_Key.png", "GrownUp_Slot.png",  "GrownUp_Close.png"};
+    for (int d = 0; d <= 9; ++d) out.push_back(digitPicture(d));
+    for (int d = 0; d <= 9; ++d) out.push_back(wordPicture(d));
     return out;
 }
 
-Sprite* GrownUpCheck::addPicture(const std::string& file, Vec2 at, int opacity) {
+Sprite* GrownUpCheck::addPicture(const std::string& file, const Rect& slot, int opacity) {
     Sprite* s = add(Sprite::create(file));
-    s->setPosition(at);
+    fit(s, slot);
     s->setOpacity(0);
     s->runAction(fadeTo(kFadeIn, opacity));
     return s;
 }
 
-void GrownUpCheck::addNumber(const std::vector<std::string>& glyphs, Vec2 centre) {
-    float x = centre.x - kDigitStep * float(glyphs.size() - 1) / 2;
-    for (const std::string& g : glyphs) {
-        addPicture(g, {x, centre.y});
-        x += kDigitStep;
-    }
-}
-
 bool GrownUpCheck::init() {
     Random& rnd = Engine::get().random();
-    a_ = rnd.range(2, 9);
-    b_ = rnd.range(2, 9);
-    const int right = a_ * b_;
-    // Wrong answers a hasty guess might give: the neighbouring rows and columns, off by one or ten.
-    std::vector<int> near = {right + a_, right - a_, right + b_, right - b_, right + 1, right - 1, right + 10,
-                             right - 10, a_ + b_};
-    std::vector<int> wrong;
-    for (int v : near)
-        if (v > 0 && v < 100 && v != right && std::find(wrong.begin(), wrong.end(), v) == wrong.end())
-            wrong.push_back(v);
-    // Three of them, chosen at random (a shuffle by the engine's source, so replays agree).
-    for (size_t i = 0; i + 1 < wrong.size(); ++i)
-        std::swap(wrong[i], wrong[size_t(rnd.range(int(i), int(wrong.size()) - 1))]);
-    const int at = rnd.range(0, 3);
-    for (int i = 0, w = 0; i < 4; ++i) choices_[i] = i == at ? right : wrong[size_t(w++)];
+    for (int& d : code_) d = rnd.range(0, 9);
 
     Size win = Engine::get().director().getWinSize();
     const Vec2 c{win.width / 2, win.height / 2};
-    Sprite* dim = addPicture("GrownUp_Dim.png", c, kDimOpacity);
+    Sprite* dim = addPicture("GrownUp_Dim.png", around(c, win), kDimOpacity);
     dim->setScale(win.width / std::max(1.0f, dim->getContentSize().width),
                   win.height / std::max(1.0f, dim->getContentSize().height));
-    addPicture("GrownUp_Panel.png", c);
-    addPicture("GrownUp_Ask.png", c + kAskAt);
-    const std::vector<std::string> line = {digitPicture(char('0' + a_)), "GrownUp_Times.png",
-                                           digitPicture(char('0' + b_)), "GrownUp_Equals.png",
-                                           "GrownUp_Question.png"};
-    for (size_t i = 0; i < line.size(); ++i)
-        addPicture(line[i], {c.x + kQuestionStep * (float(i) - 2), c.y + kQuestionY});
-    for (int i = 0; i < 4; ++i) {
-        answerSprites_.push_back(addPicture("GrownUp_Answer.png", c + kAnswerAt[i]));
-        addNumber(digitPictures(choices_[i]), c + kAnswerAt[i]);
+    addPicture("GrownUp_Panel.png", around(c, kPanelSize));
+    addPicture("GrownUp_Ask.png", around(c + kAskAt, kAskSize));
+    for (int i = 0; i < kDigits; ++i) {
+        addPicture(wordPicture(code_[i]), around({c.x + kWordX0 + kWordStep * float(i), c.y + kWordY}, kWordSize));
+        typedSlots_.push_back(around({c.x + kTypedX0 + kTypedStep * float(i), c.y + kTypedY}, kTypedSize));
+        addPicture("GrownUp_Slot.png", typedSlots_.back());
     }
-    close_ = addPicture("GrownUp_Close.png", c + kCloseAt);
+    for (int i = 0; i < kKeys; ++i) {
+        const Vec2 at{c.x + kKeyX0 + kKeyStep * float(i % 5), c.y + kKeyY[i / 5]};
+        buttons_.push_back({std::string(1, kKeyOrder[i]), around(at, kKeySize)});
+        addPicture("GrownUp_Key.png", buttons_.back().box);
+        addPicture(digitPicture(kKeyOrder[i] - '0'), around(at, kDigitSize));
+    }
+    buttons_.push_back({"close", around(c + kCloseAt, kCloseSize)});
+    addPicture("GrownUp_Close.png", buttons_.back().box);
     setName("GrownUpCheck");
     scheduleUpdate();
     return true;
 }
 
 std::string GrownUpCheck::question() const {
-    return std::to_string(a_) + " " + kTimes + " " + std::to_string(b_);
+    std::string out;
+    for (int d : code_) out += (out.empty() ? "" : " ") + std::string(kWords[d]);
+    return out;
 }
 
-std::vector<GrownUpCheck::Button> GrownUpCheck::buttons() const {
-    std::vector<Button> out;
-    for (int i = 0; i < 4; ++i) out.push_back({std::to_string(choices_[i]), answerSprites_[size_t(i)]->getBoundingBox()});
-    out.push_back({"close", close_->getBoundingBox()});
+std::vector<std::string> GrownUpCheck::solution() const {
+    std::vector<std::string> out;
+    for (int i = typed_; i < kDigits; ++i) out.push_back(std::to_string(code_[i]));
     return out;
 }
 
 float GrownUpCheck::secondsLeft() const { return float(std::max(0.0, kTimeout - elapsed_)); }
 
 int GrownUpCheck::hit(Vec2 p) const {
-    auto all = buttons();
-    for (size_t i = 0; i < all.size(); ++i)
-        if (all[i].box.containsPoint(p)) return int(i);
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        if (buttons_[i].box.containsPoint(p)) return int(i);
     return -1;
 }
 
@@ -152,8 +148,15 @@ void GrownUpCheck::keyReleased(int code) {
 
 void GrownUpCheck::press(int index) {
     Director& d = Engine::get().director();
-    const bool right = index < 4 && choices_[index] == answer();
-    auto onRight = right ? std::move(onRight_) : nullptr;
+    const Button& b = buttons_[size_t(index)];
+    if (b.label == "close" || b.label != std::to_string(code_[typed_])) {
+        d.closeOverlay();
+        return;
+    }
+    const Rect& slot = typedSlots_[size_t(typed_)];
+    fit(add(Sprite::create(digitPicture(code_[typed_]))), around({slot.midX(), slot.midY()}, kDigitSize));
+    if (++typed_ < kDigits) return;
+    auto onRight = std::move(onRight_);
     d.closeOverlay();
     if (onRight) onRight();
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -126,7 +127,7 @@ TEST_F(GameReplay, BackPressedDuringTheDecorationStagesFadeInLeadsBack) {
 
 // The more-apps button through the binary: the grown-up check in the dump 0.4 s after the
 // tap, then one way out of it; afterwards the menu takes a tap on its sound button.
-TEST_F(GameReplay, MoreAppsAsksAGrownUpAndOnlyTheRightAnswerOpens) {
+TEST_F(GameReplay, MoreAppsAsksAGrownUpAndOnlyTheCodeOpens) {
 #ifdef FW_NO_GROWNUP_CHECK
     GTEST_SKIP() << "built without the grown-up check";
 #endif
@@ -139,23 +140,25 @@ TEST_F(GameReplay, MoreAppsAsksAGrownUpAndOnlyTheRightAnswerOpens) {
     ASSERT_TRUE(d.is_object());
     EXPECT_FLOAT_EQ(d["seconds_left"].get<float>(), 15.0f);
     EXPECT_EQ(d["ready"], false);
-    int a = 0, b = 0;
-    ASSERT_EQ(std::sscanf(d["question"].get<std::string>().c_str(), "%d \xc3\x97 %d", &a, &b), 2)
-        << d["question"];
-    ASSERT_EQ(d["buttons"].size(), 5u);
+    // Five keys to press, each one of the ten keys; then the close button.
+    const auto solution = d["solution"].get<std::vector<std::string>>();
+    ASSERT_EQ(solution.size(), 5u);
+    ASSERT_EQ(d["buttons"].size(), 11u);
     auto centre = [](const nlohmann::json& box) {
         return std::to_string(box[0].get<float>() + box[2].get<float>() / 2) + " " +
                std::to_string(box[1].get<float>() + box[3].get<float>() / 2);
     };
+    std::map<std::string, std::string> at;
+    for (auto& button : d["buttons"]) at[button["label"]] = centre(button["box"]);
     std::string right, wrong;
-    for (auto& button : d["buttons"]) {
-        std::string label = button["label"];
-        if (label == std::to_string(a * b)) right = centre(button["box"]);
-        else if (label != "close" && wrong.empty()) wrong = centre(button["box"]);
+    for (const std::string& key : solution) {
+        ASSERT_TRUE(at.count(key)) << key;
+        right += "tap " + at[key] + "\n";
     }
-    const std::string close = centre(d["buttons"][4]["box"]);
-    ASSERT_EQ(d["buttons"][4]["label"], "close");
-    ASSERT_FALSE(right.empty());
+    for (auto& [label, c] : at)
+        if (label != "close" && label != solution[0] && wrong.empty()) wrong = c;
+    ASSERT_EQ(d["buttons"][10]["label"], "close");
+    const std::string close = at["close"];
     ASSERT_FALSE(wrong.empty());
     auto away = Dump("away.json");
     ASSERT_TRUE(away["dialog"].is_object());
@@ -167,8 +170,8 @@ TEST_F(GameReplay, MoreAppsAsksAGrownUpAndOnlyTheRightAnswerOpens) {
         std::string moves;
         int opened;
     };
-    const Way ways[] = {{"right answer", "tap " + right + "\n", 1},
-                        {"wrong answer", "tap " + wrong + "\n", 0},
+    const Way ways[] = {{"the code", right, 1},
+                        {"a wrong key", "tap " + wrong + "\n", 0},
                         {"close button", "tap " + close + "\n", 0},
                         {"back key", "back\n", 0},
                         {"15 s", "wait 14.7\n", 0}};
@@ -179,6 +182,7 @@ TEST_F(GameReplay, MoreAppsAsksAGrownUpAndOnlyTheRightAnswerOpens) {
                   0)
             << Stderr();
         EXPECT_EQ(Dump("asked.json")["dialog"]["question"], d["question"]) << "the same seed asks the same";
+        EXPECT_EQ(Dump("asked.json")["dialog"]["solution"], d["solution"]);
         EXPECT_TRUE(Dump("out.json")["dialog"].is_null());
         auto menu = Dump("menu.json");
         int opened = 0, asked = 0;

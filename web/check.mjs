@@ -464,8 +464,9 @@ const slowStart = (browserPath) => visit('10 Mbit/s', browserPath, {}, async (pa
   console.log(`[10 Mbit/s] first frame after ${await inPage(page, () => window.frostwick.firstFrameMs)} ms`);
 });
 
-// The more-apps button on a phone: the grown-up check answered right from the dump's boxes
-// opens the store address in a new tab that cannot reach back into the game.
+// The more-apps button on a phone: the grown-up check answered from the dump, as a grown-up
+// would (the keys its `solution` names, in order, at their boxes), opens the store address
+// in a new tab that cannot reach back into the game.
 const runStoreLink = (browserPath) => visit('store link', browserPath, { touch: true }, async (page, context, server) => {
   const finger = new Finger(page, await context.newCDPSession(page), true);
   await page.goto(server.url);
@@ -479,23 +480,33 @@ const runStoreLink = (browserPath) => visit('store link', browserPath, { touch: 
     return d.dialog && d.dialog.ready && d;
   }, null, 10000);
   const url = dialog.services.findLast((c) => c.op === 'open_url').arg;
-  const q = dialog.dialog.question.match(/^(\d+) × (\d+)$/);
-  check(q, `the question is '${dialog.dialog.question}'`);
-  const right = dialog.dialog.buttons.find((b) => b.label === String(Number(q[1]) * Number(q[2])));
-  check(right, `no right answer among ${dialog.dialog.buttons.map((b) => b.label).join(', ')}`);
+  const solution = dialog.dialog.solution;
+  check(Array.isArray(solution) && solution.length === 5, `the solution is ${JSON.stringify(solution)}`);
+  const keys = solution.map((label) => dialog.dialog.buttons.find((b) => b.label === label));
+  check(keys.every(Boolean), `no key for each of ${solution.join(', ')} among ${dialog.dialog.buttons.map((b) => b.label).join(', ')}`);
   check(context.pages().length === 1, 'a page opened before the answer');
   await page.screenshot({ path: join(out, 'store-link.png') });
   // The store itself stays offline: its address answers with a stand-in page.
   await context.route((u) => u.href === url, (r) => r.fulfill({ contentType: 'text/html', body: '<title>store</title>' }));
   const popup = context.waitForEvent('page', { timeout: 10000 });
-  await finger.tap(right.box[0] + right.box[2] / 2, right.box[1] + right.box[3] / 2);
+  for (const [i, key] of keys.entries()) {
+    await finger.tap(key.box[0] + key.box[2] / 2, key.box[1] + key.box[3] / 2);
+    const left = keys.length - 1 - i;
+    if (left > 0) {
+      await until(page, `key ${i + 1} of the code`, (n) => {
+        const d = window.frostwick.dump();
+        return d.dialog && d.dialog.solution.length === n;
+      }, left, 10000);
+      check(context.pages().length === 1, `a page opened after key ${i + 1} of ${keys.length}`);
+    }
+  }
   const tab = await popup;
   await tab.waitForURL(url, { timeout: 10000 });
   const after = await dump(page);
-  check(after.dialog === null, 'the grown-up check is still shown after the right answer');
+  check(after.dialog === null, 'the grown-up check is still shown after the code');
   check(after.services.some((c) => c.op === 'url_opened' && c.arg === url), 'no url_opened in the dump');
   check(await tab.evaluate(() => window.opener === null), 'the store tab can reach back into the game');
-  console.log(`[store link] ${dialog.dialog.question}: ${right.label}; a new tab opened at ${tab.url()}`);
+  console.log(`[store link] ${dialog.dialog.question}: ${solution.join('')}; a new tab opened at ${tab.url()}`);
 });
 
 async function main() {

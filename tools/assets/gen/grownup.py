@@ -1,9 +1,11 @@
-"""The grown-up check the engine shows before a link leaves the game: panel, answer and
-close buttons, the digits and signs of its question and its one line of text.
+"""The grown-up check the engine shows before a link leaves the game: panel, keys, close
+button, the digits, the words of its four digits and its one line of text.
 
 The engine lays the panel out in the 768x1024 window: panel centred at (384, 512),
-the line of text at (364, 730), the question at y = 630, four answers in a 2x2 grid
-at x = 259 / 509 and y = 470 / 310, the close button at (624, 772).
+the line of text at (384, 730), the five words at y = 660 and x = 156..612 (114 apart),
+the five boxes the typed digits fill at y = 564 and x = 236..532 (74 apart), ten keys in
+two rows of five at x = 164..604 (110 apart) and y = 446 / 330, the close button at
+(660, 768).
 """
 from PIL import ImageFont
 
@@ -30,16 +32,29 @@ def _glyph(ch):
 
 
 for _d in range(10):
-    add_picture("GrownUp_Digit_%d.png" % _d, GLYPH, "one digit of the question and the answers: 50 units apart, 80 tall",
+    add_picture("GrownUp_Digit_%d.png" % _d, GLYPH, "one digit: a key's label, or a typed digit in its box; 80 tall",
                 _glyph, str(_d))
-add_picture("GrownUp_Times.png", GLYPH, "the question's multiplication sign, a digit's size", _glyph, "\u00d7")
-add_picture("GrownUp_Equals.png", GLYPH, "the question's equals sign, a digit's size", _glyph, "=")
-add_picture("GrownUp_Question.png", GLYPH, "the question mark that ends the question, a digit's size", _glyph, "?")
+
+WORDS = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"]
+WORD = (110, 56)
+# One size for every word, the widest fitting its slot.
+WORD_FONT = min(_fits(w, 40, WORD[0] - 4) for w in WORDS)
 
 
-@picture("GrownUp_Panel.png", (560, 600), "panel at (384, 512): spans 104..664 by 212..812 around text, question and answers")
+def _word(text):
+    w, h = WORD
+    c = Canvas(w, h, 4)
+    c.text(w / 2, h / 2, text, WORD_FONT, fill=INK, outline=INK, ow=0)
+    return c.result()
+
+
+for _d, _w in enumerate(WORDS):
+    add_picture("GrownUp_Word_%d.png" % _d, WORD, "a digit in words, one of five in a row 114 units apart", _word, _w)
+
+
+@picture("GrownUp_Panel.png", (640, 600), "panel at (384, 512): spans 64..704 by 212..812 around text, words, boxes and keys")
 def panel():
-    w, h = 560, 600
+    w, h = 640, 600
     c = Canvas(w, h, 2)
     c.rrect(6, 10, w - 6, h - 4, 44, fill=darker(P.PINK, 0.8), ow=0)
     c.rrect(6, 4, w - 6, h - 10, 44, fill=lighter(P.CREAM, 0.5), ow=4)
@@ -47,17 +62,25 @@ def panel():
     return c.result()
 
 
-@picture("GrownUp_Answer.png", (220, 130), "answer button: four in a 2x2 grid 250 by 160 units apart, 30 units of air")
-def answer():
-    w, h = 220, 130
+@picture("GrownUp_Key.png", (96, 96), "a key of the keypad: two rows of five, 110 by 116 units apart")
+def key():
+    w, h = 96, 96
     c = Canvas(w, h, 4)
-    c.rrect(4, 10, w - 4, h - 2, 30, fill=darker(P.YELLOW, 0.72))
-    c.rrect(4, 4, w - 4, h - 10, 30, grad=(P.LEMON, P.YELLOW))
-    c.gloss(w / 2, h * 0.2, w * 0.34, h * 0.06, alpha=0.45)
+    c.rrect(4, 10, w - 4, h - 2, 22, fill=darker(P.YELLOW, 0.72))
+    c.rrect(4, 4, w - 4, h - 10, 22, grad=(P.LEMON, P.YELLOW))
+    c.gloss(w / 2, h * 0.2, w * 0.3, h * 0.06, alpha=0.45)
     return c.result()
 
 
-@picture("GrownUp_Close.png", (84, 84), "close button at (624, 772): inside the panel's top right corner")
+@picture("GrownUp_Slot.png", (64, 88), "a box a typed digit fills: five in a row 74 units apart")
+def slot():
+    w, h = 64, 88
+    c = Canvas(w, h, 4)
+    c.rrect(4, 4, w - 4, h - 4, 14, fill=P.WHITE, outline=P.PINK_L, ow=3)
+    return c.result()
+
+
+@picture("GrownUp_Close.png", (84, 84), "close button at (660, 768): inside the panel's top right corner")
 def close():
     s = 84
     c = Canvas(s, s, 4)
@@ -70,7 +93,7 @@ def close():
     return c.result()
 
 
-@picture("GrownUp_Ask.png", (380, 56), "the panel's line of text at (364, 730), left of the close button")
+@picture("GrownUp_Ask.png", (380, 56), "the panel's line of text at (384, 730), left of the close button")
 def ask():
     w, h = 380, 56
     c = Canvas(w, h, 4)
