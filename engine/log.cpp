@@ -112,10 +112,20 @@ bool Log::contains(const std::string& text) const {
     return false;
 }
 
+// Lemire's multiply-shift: the high word of a 32-bit draw times the span is the value;
+// the few low words that would favour some values are drawn again, so every value of
+// the span is equally likely. A span of all 2^32 values takes the draw as it is.
 int Random::range(int lo, int hi) {
     if (hi < lo) std::swap(lo, hi);
-    std::uniform_int_distribution<int> d(lo, hi);
-    return d(gen_);
+    const std::uint64_t span = std::uint64_t(std::int64_t(hi) - std::int64_t(lo)) + 1;  // 1 to 2^32
+    std::uint32_t x = static_cast<std::uint32_t>(gen_());
+    if (span > 0xffffffffu) return static_cast<int>(std::int64_t(lo) + std::int64_t(x));
+    std::uint64_t m = std::uint64_t(x) * span;
+    if (std::uint32_t(m) < span) {
+        const std::uint64_t unfair = ((std::uint64_t(1) << 32) - span) % span;
+        while (std::uint32_t(m) < unfair) m = std::uint64_t(static_cast<std::uint32_t>(gen_())) * span;
+    }
+    return static_cast<int>(std::int64_t(lo) + std::int64_t(m >> 32));
 }
 
 int randomInt(int lo, int hi) { return Engine::get().random().range(lo, hi); }

@@ -1,5 +1,6 @@
-// The debug log and what reaches the terminal, formatted strings and seeded random
-// numbers. log() is the debug record; warn() is for problems the user must act on.
+// The debug log and what reaches the terminal, formatted strings, and seeded
+// random numbers that draw the same in every build. log() is the debug record;
+// warn() is for problems the user must act on.
 #pragma once
 
 #include <cstddef>
@@ -60,11 +61,14 @@ private:
     std::size_t limit_ = 0;
 };
 
+// Uniform integers from a seeded Mersenne Twister. Both the engine (std::mt19937) and the
+// way its 32-bit words become a range are fixed here, so a seed draws the same numbers
+// with any standard library.
 class Random {
 public:
     explicit Random(std::uint32_t seed = 1) : gen_(seed) {}
     void seed(std::uint32_t s) { gen_.seed(s); }
-    // Uniform in [lo, hi], both ends included.
+    // Uniform in [lo, hi], both ends included (swapped when hi < lo); any ints.
     int range(int lo, int hi);
 
 private:
