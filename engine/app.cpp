@@ -47,12 +47,14 @@ namespace {
 
 const char* kUsage =
     "usage: frostwick [--headless --script FILE] [--screen WxH] [--seed N] [--assets DIR]\n"
+    "                 [--verbose]\n"
     "  --headless      run on a virtual clock without window or sound (needs --script)\n"
     "  --script FILE   replay script: wait, down, move, up, tap, drag, back, background,\n"
     "                  foreground, shot FILE.png, dump FILE.json\n"
     "  --screen WxH    screen size in pixels (default 768x1024)\n"
     "  --seed N        random seed (default 1 headless, a fresh one each launch in a window)\n"
-    "  --assets DIR    folder with the game's pictures and sounds\n";
+    "  --assets DIR    folder with the game's pictures and sounds\n"
+    "  --verbose       print the debug log on stderr as it is written (a dump keeps it either way)\n";
 
 bool isDir(const std::string& p) {
     struct stat st {};
@@ -88,12 +90,14 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
     cfg.assetDir = defaultAssets();
     bool headless = false;
     bool seeded = false;
+    bool talk = false;  // --verbose
     std::string script;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* what) -> const char* {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "frostwick: %s needs %s\n%s", a.c_str(), what, kUsage);
+                warn("%s needs %s", a.c_str(), what);
+                std::fputs(kUsage, stderr);
                 return nullptr;
             }
             return argv[++i];
@@ -104,7 +108,7 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
             const char* v = value("WxH");
             if (!v) return 2;
             if (!parseScreen(v, cfg.screen)) {
-                std::fprintf(stderr, "frostwick: bad screen size '%s' (want WxH, e.g. 768x1024)\n", v);
+                warn("bad screen size '%s' (want WxH, e.g. 768x1024)", v);
                 return 2;
             }
         } else if (a == "--seed") {
@@ -113,7 +117,7 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
             char* end = nullptr;
             unsigned long s = std::strtoul(v, &end, 10);
             if (!end || *end || s > 0xffffffffUL) {
-                std::fprintf(stderr, "frostwick: bad seed '%s'\n", v);
+                warn("bad seed '%s'", v);
                 return 2;
             }
             cfg.seed = std::uint32_t(s);
@@ -126,11 +130,14 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
             const char* v = value("a file");
             if (!v) return 2;
             script = v;
+        } else if (a == "--verbose") {
+            talk = true;
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
         } else {
-            std::fprintf(stderr, "frostwick: unknown option '%s'\n%s", a.c_str(), kUsage);
+            warn("unknown option '%s'", a.c_str());
+            std::fputs(kUsage, stderr);
             return 2;
         }
     }
@@ -140,25 +147,26 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
         std::random_device fresh;
         cfg.seed = fresh() ^ std::uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
     }
-    if (!isDir(cfg.assetDir)) std::fprintf(stderr, "frostwick: asset folder '%s' not found\n", cfg.assetDir.c_str());
+    setVerbose(talk);
+    if (!isDir(cfg.assetDir)) warn("asset folder '%s' not found", cfg.assetDir.c_str());
 
     std::vector<ReplayCommand> commands;
     if (headless) {
         if (script.empty()) {
-            std::fprintf(stderr, "frostwick: --headless needs --script FILE\n%s", kUsage);
+            warn("--headless needs --script FILE");
+            std::fputs(kUsage, stderr);
             return 2;
         }
         std::string text, error;
         if (!readReplayFile(script, text, error)) {
-            std::fprintf(stderr, "frostwick: cannot read script '%s': %s\n", script.c_str(), error.c_str());
+            warn("cannot read script '%s': %s", script.c_str(), error.c_str());
             return 2;
         }
         if (!parseReplayScript(text, commands, error)) {
-            std::fprintf(stderr, "frostwick: %s: %s\n", script.c_str(), error.c_str());
+            warn("%s: %s", script.c_str(), error.c_str());
             return 2;
         }
     } else {
-        cfg.echoLog = true;
         useWindowSettings(cfg);
         shareHeaps();  // before the engine's threads and the window's
     }
@@ -169,7 +177,7 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
     if (!app) return 1;
     app->initGLContextAttrs();
     if (!app->applicationDidFinishLaunching()) {
-        std::fprintf(stderr, "frostwick: the game failed to start\n");
+        warn("the game failed to start");
         return 1;
     }
     int rc = 0;
@@ -177,7 +185,7 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
         ReplayDriver driver(engine, *app);
         std::string error;
         if (!driver.run(commands, error)) {
-            std::fprintf(stderr, "frostwick: %s: %s\n", script.c_str(), error.c_str());
+            warn("%s: %s", script.c_str(), error.c_str());
             rc = 2;
         }
     } else {

@@ -33,7 +33,7 @@ void useWindowSettings(EngineConfig& cfg);
 using AppFactory = std::function<std::unique_ptr<Application>()>;
 
 // Parses the command line (--headless, --screen WxH, --seed N, --assets DIR,
-// --script FILE) and runs the application. Returns the process exit code.
+// --script FILE, --verbose) and runs the application. Returns the process exit code.
 int runMain(int argc, char** argv, const AppFactory& makeApp);
 
 }  // namespace fw

@@ -15,8 +15,8 @@ Engine::Engine(const EngineConfig& cfg, std::unique_ptr<AudioBackend> audio, std
       textures_(cfg.assetDir, cfg.decode),
       audio_(cfg.assetDir, std::move(audio)),
       services_(services ? std::move(services) : std::make_unique<Services>()) {
-    log_.setEcho(cfg.echoLog);
     log_.setLimit(cfg.recordLimit);
+    log_.writeEarly(takeHeldLines());  // written before any engine, the audio backend's among them
     audio_.setRecordLimit(cfg.recordLimit);
     services_->setRecordLimit(cfg.recordLimit);
     g_current = this;

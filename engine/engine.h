@@ -23,7 +23,6 @@ struct EngineConfig {
     std::string assetDir = "assets";
     std::uint32_t seed = 1;
     Size screen{768, 1024};  // frame size in pixels
-    bool echoLog = false;
     std::string windowName = "Frostwick";
     DecodeOptions decode;
     // Sounds, log lines and service calls kept for the dump: the most recent this

@@ -64,7 +64,6 @@ TEST_F(GameReplay, SplashMenuAndModeSelectionThroughTheBinary) {
                   "tap 126 614\nwait 1.2\ndump @/level.json\n"),
               0)
         << Stderr();
-    EXPECT_NE(Stderr().find("D/main: "), std::string::npos);
 
     auto splash = Dump("splash.json");
     EXPECT_EQ(splash["scene"], "Splace_Screen");
@@ -106,6 +105,23 @@ TEST_F(GameReplay, ScreenSizeSetsTheDisplayClassAndBackQuits) {
     EXPECT_FLOAT_EQ((*sound)["scale_y"].get<float>(), 0.8f);
     EXPECT_FLOAT_EQ((*sound)["scale_x"].get<float>(), 1.0f);
     EXPECT_EQ(Dump("end.json")["ended"], true);
+}
+
+// A clean run prints nothing; --verbose prints the platform's line and then the debug log,
+// line for line as the dump keeps it. The dump is the same either way.
+TEST_F(GameReplay, QuietUnlessVerboseWhileTheDumpKeepsTheLog) {
+    const std::string script = "wait 4.5\ntap 300 150\nwait 0.2\ndump @/menu.json\n";
+    ASSERT_EQ(Run(script, "--screen 640x1136"), 0) << Stderr();
+    EXPECT_EQ(Stderr(), "");
+    const auto quiet = Dump("menu.json")["log"];
+    EXPECT_TRUE(Has_Log(Dump("menu.json"), "Tovin(tempScreenSize Height 1136.000000)"));
+    EXPECT_TRUE(Has_Log(Dump("menu.json"), "Vec2(POSX*300,POSY*150)"));
+
+    ASSERT_EQ(Run(script, "--screen 640x1136 --verbose"), 0) << Stderr();
+    EXPECT_EQ(Dump("menu.json")["log"], quiet);
+    std::string printed = "D/main: Frostwick native entry\n";
+    for (const auto& line : quiet) printed += line["text"].get<std::string>() + "\n";
+    EXPECT_EQ(Stderr(), printed);
 }
 
 // The decoration stage takes touches during its own fade-in: an item chosen and the back

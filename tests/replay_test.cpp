@@ -1,6 +1,7 @@
 // The replay script parser, the dump, the frostwick binary, and bad assets.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -190,6 +191,23 @@ TEST(DumpRecords, ALimitKeepsTheMostRecentEntries) {
     }
 }
 
+// A line written before the engine is made (the window's audio backend is made first)
+// still reaches its dump: first, at time 0.
+TEST(DumpRecords, LinesFromBeforeTheEngineComeFirst) {
+    fw::takeHeldLines();  // whatever earlier cases left
+    fw::log("before %d", 1);
+    fw::log("before %d", 2);
+    EngineConfig cfg;
+    cfg.assetDir = FW_TEST_ASSETS;
+    Engine e(cfg);
+    e.step(Engine::kFrame);
+    fw::log("after");
+    const auto dump = nlohmann::json::parse(dumpJson(e));
+    EXPECT_EQ(dump["log"], nlohmann::json::parse(R"([{"t": 0.0, "text": "before 1"}, {"t": 0.0, "text": "before 2"},
+                                                   {"t": 0.016666667, "text": "after"}])"));
+    EXPECT_TRUE(fw::takeHeldLines().empty()) << "handed over once";
+}
+
 struct BadRun {
     const char* name;
     std::string script;  // @ stands for the scratch folder; empty: `path` is the script
@@ -199,7 +217,7 @@ struct BadRun {
 
 class FrostwickBadRun : public ::testing::TestWithParam<BadRun> {};
 
-// Exit 2 with the reason, and nothing after the failing line has run.
+// Exit 2 with the reason on one line of its own, and nothing after the failing line has run.
 TEST_P(FrostwickBadRun, ExitsTwoSayingWhy) {
     namespace fs = std::filesystem;
     const BadRun& c = GetParam();
@@ -215,6 +233,8 @@ TEST_P(FrostwickBadRun, ExitsTwoSayingWhy) {
     std::string out = runBinary("--headless --screen 96x128 --script " + path, rc);
     EXPECT_EQ(rc, 2) << out;
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_EQ(out.rfind("frostwick: ", 0), 0u) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "said once, and no debug lines:\n" << out;
     EXPECT_FALSE(fs::exists(dir / "after.json")) << "a line after the failing one ran";
     fs::remove_all(dir);
 }

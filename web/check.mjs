@@ -4,7 +4,8 @@
 // read from the page (the same JSON as the headless dump). On each screen it checks the
 // picture's shape (a round button drawn round), the canvas' sharpness, sound waiting for the
 // first touch, no page errors, nothing fetched from elsewhere, the page weight, the hidden
-// tab as the background, and the game starting again with the server gone (offline).
+// tab as the background, the debug log in the console only with ?debug, and the game
+// starting again with the server gone (offline).
 //   bash scripts/web.sh && (cd web/tools && npm ci) && node web/check.mjs [--only phone]
 // Screenshots and the page's log go to build/web-check/. Exit 0 when every check passed.
 import { createRequire } from 'node:module';
@@ -341,9 +342,14 @@ async function runViewport(browserPath, vp, blocks) {
     await page.screenshot({ path: join(out, `${vp.name}-batter.png`) });
 
     check(errors.length === 0, `page errors: ${errors.join(' | ')}`);
-    // Every picture and sound loaded and decoded in the browser too.
-    const broken = lines.filter((l) => /(Audio|Texture|Render): (cannot|missing|no )/.test(l));
+    // Every picture and sound loaded and decoded in the browser too (the game's log is in the dump).
+    const record = (await dump(page)).log.map((l) => l.text);
+    const broken = [...lines, ...record].filter((l) => /(Audio|Texture|Render): (cannot|missing|no )/.test(l));
     check(broken.length === 0, `the game reports broken files: ${broken.join(' | ')}`);
+    // Without ?debug in the address the game's debug lines stay out of the console.
+    const said = new Set(record);
+    const chatter = lines.map((l) => l.match(/^\[console\.\w+\] (.*)$/)?.[1]).filter((t) => t && (said.has(t) || t.startsWith('D/')));
+    check(chatter.length === 0, `the debug log in the console without ?debug: ${chatter.slice(0, 3).join(' | ')}`);
     check(elsewhere.length === 0, `requests to other places: ${elsewhere.join(' ')}`);
     await sleep(500);
     log(`page weight ${(bytes / 1024).toFixed(0)} KiB`);
@@ -464,6 +470,19 @@ const slowStart = (browserPath) => visit('10 Mbit/s', browserPath, {}, async (pa
   console.log(`[10 Mbit/s] first frame after ${await inPage(page, () => window.frostwick.firstFrameMs)} ms`);
 });
 
+// ?debug in the address: the platform's line and every line of the game's log in the console.
+const runDebugConsole = (browserPath) => visit('?debug', browserPath, {}, async (page, context, server) => {
+  const said = [];
+  page.on('console', (m) => said.push(m.text()));
+  await page.goto(server.url + '?debug');
+  await sceneIs(page, 'Main_Screen', 30000);
+  const record = (await dump(page)).log.map((l) => l.text);
+  check(said.includes('D/main: Frostwick native entry'), `no platform line in the console: ${said.join(' | ')}`);
+  const missing = record.filter((t) => !said.includes(t));
+  check(record.length > 0 && missing.length === 0, `debug lines missing from the console: ${missing.join(' | ')}`);
+  console.log(`[?debug] the platform's line and the log's ${record.length} lines in the console`);
+});
+
 // The more-apps button on a phone: the grown-up check answered from the dump, as a grown-up
 // would (the keys its `solution` names, in order, at their boxes), opens the store address
 // in a new tab that cannot reach back into the game.
@@ -526,6 +545,7 @@ async function main() {
     failed += problems.length;
   }
   if (!only) failed += (await slowStart(browserPath)).length;
+  if (!only || only === 'debug') failed += (await runDebugConsole(browserPath)).length;
   if (!only || only === 'phone') failed += (await runStoreLink(browserPath)).length;
   if (!only || only === 'faults') {
     for (const f of FAULTS) failed += (await runFault(browserPath, f)).length;

@@ -1,6 +1,5 @@
 #include "game/app/AppDelegate.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "engine/engine.h"
@@ -77,6 +76,6 @@ void AppDelegate::applicationDidEnterBackground() { fw::director().stopAnimation
 
 void AppDelegate::applicationWillEnterForeground() { fw::director().startAnimation(); }
 
-void Platform_Log_Debug(const char* tag, const char* text) { std::fprintf(stderr, "D/%s: %s\n", tag, text); }
+void Platform_Log_Debug(const char* tag, const char* text) { fw::platformLog(tag, text); }
 
 }  // namespace frostwick

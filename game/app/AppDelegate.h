@@ -23,7 +23,8 @@ public:
 // with the display-class debug lines.
 void Classify_Display(fw::Size screen);
 
-// Writes one line to the platform's debug log under a tag (stderr here).
+// Writes one line to the platform's debug log under a tag (here stderr with
+// --verbose; never the dump's log).
 void Platform_Log_Debug(const char* tag, const char* text);
 
 }  // namespace frostwick
