@@ -222,6 +222,7 @@ std::unique_ptr<AudioBackend> makeMixerAudio() {
     std::string why;
     if (!openMixer(why)) {
         fw::log("Audio: %s, the game plays on without sound", why.c_str());
+        fw::warn("no sound: %s; the game plays on silently", why.c_str());
         return std::make_unique<AudioBackend>();
     }
     Mix_AllocateChannels(kChannels);
