@@ -11,46 +11,19 @@
 #include "game/stages/Cake_Making.h"
 #include "game/stages/Process_2.h"
 #include "stage_fixture.h"
+#include "stage_plays.h"
 
 namespace {
 
 using namespace frostwick;
+using namespace fwtest::cake_making;
 using fwtest::Expect_Near;
 
-const fw::Vec2 kBag{393, 843}, kBowl{390, 417}, kSalt{671, 769}, kBaking{126, 732}, kMixRest{654, 760};
-const fw::Vec2 kShovelRest{383, 964}, kBack{66, 947}, kMiss{700, 100};
 const std::string kStir = "Dry Fruit Crush pour in glass.mp3";
 
-enum Step { Flour, Salt, Baking, Mix, Done };
-
-class CakeMaking : public fwtest::StageTest {
+class CakeMaking : public fwtest::StageTest, public Plays {
 public:
-    Cake_Making* Begin(fw::Size screen = {768, 1024}) {
-        cm_ = Start<Cake_Making>(screen);
-        At(1.0 + kFrame);  // touch comes on 1 s after the build
-        return cm_;
-    }
-    // Plays every step before `s` and waits until the tool of `s` is ready and idle.
-    void Play_To(Step s) {
-        if (s > Flour)
-            for (int i = 0; i < 3; ++i) {
-                Drag(kBag, kBowl);
-                At(Now() + 0.6);
-            }
-        if (s > Salt) {
-            Drag(kSalt, kBowl);
-            At(Now() + 3.8);
-        }
-        if (s > Baking) {
-            Drag(kBaking, kBowl);
-            At(Now() + 4.2 + 3.1);
-        }
-        if (s > Mix) {
-            Drag(kMixRest, kBowl);
-            At(Now() + 7.1);
-        }
-    }
-    Cake_Making* cm_ = nullptr;
+    CakeMaking() : Plays(this) {}
     fw::Vec2 mark_;
 };
 

@@ -10,46 +10,22 @@
 
 #include "game/stages/Process_2.h"
 #include "stage_fixture.h"
+#include "stage_plays.h"
 
 namespace {
 
 using namespace frostwick;
+using namespace fwtest::process_2;
 using fwtest::Expect_Near;
 
-const fw::Vec2 kBowl{390, 417}, kSugar{668, 743}, kVanilla{134, 759}, kPlate{391, 827}, kMilk{676, 791};
-const fw::Vec2 kBlender{626, 832}, kSprinkle{391, 827}, kSpoon{649, 772}, kBack{66, 947}, kMiss{700, 100};
-const fw::Vec2 kEgg[3] = {{366, 872}, {279, 810}, {432, 801}};
 const std::string kStir = "Dry Fruit Crush pour in glass.mp3", kMixer = "Mixer run.mp3";
 
-enum Step { Sugar, Vanilla, Butter, Eggs, Milk, Blender, Sprinkle, Spoon, Done };
-
-class Batter : public fwtest::StageTest {
+class Batter : public fwtest::StageTest, public Plays {
 public:
-    Process_2* Begin(fw::Size screen = {768, 1024}) {
-        p_ = Start<Process_2>(screen);
-        At(1.0 + kFrame);
-        return p_;
-    }
-    // Plays every step before `s` and waits until the tool of `s` is ready and idle.
-    void Play_To(Step s) {
-        if (s > Sugar) Drop_And_Wait(kSugar, 3.8);
-        if (s > Vanilla) Drop_And_Wait(kVanilla, 3.8);
-        if (s > Butter)
-            for (int i = 0; i < 6; ++i) Drop_And_Wait(kPlate, i < 5 ? 0.6 : 4.6);
-        if (s > Eggs)
-            for (int i = 0; i < 3; ++i) Drop_And_Wait(kEgg[i], 2.6);
-        if (s > Milk) Drop_And_Wait(kMilk, 4.9);
-        if (s > Blender) Drop_And_Wait(kBlender, 8.6);
-        if (s > Sprinkle) Drop_And_Wait(kSprinkle, 9.3);
-        if (s > Spoon) Drop_And_Wait(kSpoon, 10.1);
-    }
-    void Drop_And_Wait(fw::Vec2 from, double seconds) {
-        Drag(from, kBowl);
-        At(Now() + seconds);
-    }
+    Batter() : Plays(this) {}
     int Stars() {
         int n = 0;
-        for (auto& c : p_->getChildren()) n += c->getName() == "Star";
+        for (auto& c : Stage<Process_2>()->getChildren()) n += c->getName() == "Star";
         return n;
     }
     // A layer that grows in from `start` over `seconds` to full size and
@@ -68,7 +44,6 @@ public:
         EXPECT_FLOAT_EQ(layer->getScaleY(), 1.0f);
         EXPECT_EQ(layer->getOpacity(), 255);
     }
-    Process_2* p_ = nullptr;
 };
 
 struct Layout_Row {
