@@ -465,15 +465,6 @@ TEST_F(StageBowlFill, ASecondFingerOnTheBackButtonDuringADragLeaves) {
     EXPECT_EQ(bfv_->Star_Bowl->getPosition(), fw::Vec2(400, 700));
 }
 
-TEST_F(StageBowlFill, BackJustBeforeTheHandOverLeadsBack) {
-    for (bool key : {false, true}) {
-        Build(false);
-        At(2.1);
-        const double d = Drop_Bowl(kMold0);
-        Back_Beats_Hand_Over(d + 9.5, kBack, key);
-    }
-}
-
 // ---------------------------------------------------------------- tall display
 
 TEST_F(StageBowlFill, TallDisplaySqueezesTheLayerAndTheDropStillWorks) {

@@ -344,15 +344,6 @@ TEST_F(CakeArrage, CompletePlayStacksThreeCakesAndHandsOver) {
     EXPECT_TRUE(engine_->audio().loopingEffects().empty());
 }
 
-TEST_F(CakeArrage, BackJustBeforeTheHandOverLeadsBack) {
-    for (bool key : {false, true}) {
-        Build();
-        At(2.1);
-        Play_Cakes(3);  // the last layer was done one frame before the finger lifted
-        Back_Beats_Hand_Over(engine_->time() - kFrame + 2.0, fw::Vec2(66, 947), key);
-    }
-}
-
 // The pen is never locked after its first arrival: taken while it leaves after a
 // layer or while it comes back for the next cake, it stays with the finger and
 // goes back to its rest place when released, and stays there.

@@ -1,7 +1,7 @@
 // `Cake_Making`, the dry-ingredient stage, played headless on the virtual clock:
-// its build, the four steps with their timings and sounds, misses and retries,
-// the guards that keep tools from being picked, leaving it early, and the
-// tall-display fit.
+// its build, the four steps with their timings and sounds, the guards that keep
+// tools from being picked, leaving it early, and the tall-display fit (misses
+// and back before the hand-over: stage_common_test).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -232,53 +232,6 @@ TEST_F(CakeMaking, ACompletePlayHandsOverToTheBatterStage) {
     EXPECT_TRUE(engine_->director().isInTransition());
 }
 
-struct Miss_Case {
-    Step step;
-    fw::Vec2 pick;
-    fw::Sprite* Cake_Making::*tool;
-    fw::Vec2 rest;
-};
-
-TEST_F(CakeMaking, AMissSlidesBackAndCanBeTriedAgain) {
-    const Miss_Case cases[] = {
-        {Flour, kBag, &Cake_Making::Flour_Shovel, kShovelRest},
-        {Salt, kSalt, &Cake_Making::Salt_Pack, kSalt},
-        {Baking, kBaking, &Cake_Making::Baking_Bowl, kBaking},
-        {Mix, kMixRest, &Cake_Making::Mix_Hand, kMixRest},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(int(c.step));
-        Cake_Making* s = Begin();
-        Play_To(c.step);
-        fw::Sprite* tool = s->*c.tool;
-        size_t mark = Sound_Mark();
-        Drag(c.pick, kMiss);
-        const double t = Now();
-        EXPECT_EQ(tool->getLocalZOrder(), 1);
-        At(t + 0.2 - 2 * kFrame);
-        EXPECT_NE(tool->getPosition(), c.rest);
-        At(t + 0.2 + kFrame);
-        EXPECT_EQ(tool->getPosition(), c.rest);
-        EXPECT_EQ(tool->getNumberOfRunningActions(), 0);
-        EXPECT_EQ(tool->getOpacity(), 255);
-        EXPECT_EQ(s->Scoop_Count, c.step == Flour ? 0 : 3);
-        EXPECT_EQ(s->Flour_Shovel->getFile(), "PA_Flour_ShowelHalf.png");
-        EXPECT_FALSE(s->Shovel_Flour->isVisible());
-        EXPECT_EQ(Sounds_From(mark), std::vector<std::string>{"tap button.mp3"});
-        At(t + 2.0);
-        EXPECT_FALSE(Hand_Shown(hnd_CMP1));
-
-        // The second try lands.
-        Drag(c.pick, kBowl);
-        if (c.step == Flour)
-            EXPECT_EQ(s->Scoop_Count, 1);
-        else
-            EXPECT_EQ(tool->getOpacity(), 254);
-        EXPECT_GT(tool->getNumberOfRunningActions(), 0);
-        TearDown();
-    }
-}
-
 struct Locked_Case {
     const char* what;
     std::function<void(CakeMaking&)> prepare;
@@ -309,17 +262,6 @@ TEST_F(CakeMaking, LockedBusyOrUsedToolsPickNothing) {
         Up(c.at);
         EXPECT_TRUE(Sounds_From(mark).empty());
         EXPECT_TRUE(Touch_On());
-        TearDown();
-    }
-}
-
-TEST_F(CakeMaking, BackJustBeforeTheHandOverLeadsBack) {
-    for (bool key : {false, true}) {
-        Begin();
-        At(2.1);
-        Play_To(Mix);
-        Drag(kMixRest, kBowl);
-        Back_Beats_Hand_Over(engine_->time() + 7.0, kBack, key);
         TearDown();
     }
 }

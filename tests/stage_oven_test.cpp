@@ -302,20 +302,6 @@ TEST_F(StageOven, LoadsThreeMoldsBakesForThreeSecondsAndHandsOver) {
     EXPECT_EQ(Scene_Name(), "Cake_Arrage") << "handed over once";
 }
 
-TEST_F(StageOven, BackJustBeforeTheHandOverLeadsBack) {
-    for (bool key : {false, true}) {
-        Build(false);
-        Load_Three();
-        Tap(kSwitch);
-        engine_->advance(3.1);  // baked
-        engine_->events().touchDown(0, kSwitch);
-        const double off = engine_->time();
-        engine_->events().touchUp(0, kSwitch);
-        ASSERT_EQ(ov_->Switch_Sprite->getFile(), "OV_Off.png");
-        Back_Beats_Hand_Over(off + 2.0, kBack, key);
-    }
-}
-
 // ---------------------------------------------------------------- drops that miss
 
 TEST_F(StageOven, AMoldThatMissesTheOvenSlidesBackAndCanBeDroppedAgain) {

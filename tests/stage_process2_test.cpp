@@ -1,7 +1,7 @@
 // `Process_2`, the batter stage, played headless on the virtual clock: its
-// build, every step with its timings and sounds up to the hand-over, misses and
-// retries, the butter plate's pictures, the eggs, leaving early with a loop
-// playing, and the tall-display fit.
+// build, every step with its timings and sounds up to the hand-over, the butter
+// plate's pictures, the eggs, leaving early with a loop playing, and the
+// tall-display fit (misses and back before the hand-over: stage_common_test).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -340,69 +340,6 @@ TEST_F(Batter, ACompletePlayHandsOverToTheMoldFillingStage) {
     EXPECT_TRUE(engine_->director().isInTransition());
 }
 
-struct Miss_Case {
-    Step step;
-    fw::Vec2 pick;
-    fw::Sprite* Process_2::*carried;
-    fw::Vec2 rest;
-};
-
-TEST_F(Batter, AMissSpringsBackAndCanBeTriedAgain) {
-    const Miss_Case cases[] = {
-        {Sugar, kSugar, &Process_2::Sugar_Pack, kSugar},
-        {Vanilla, kVanilla, &Process_2::Vanilla_Bottle, kVanilla},
-        {Butter, kPlate, &Process_2::Butter_Piece, kPlate},
-        {Eggs, kEgg[1], &Process_2::Egg_Crack, kEgg[1]},
-        {Milk, kMilk, &Process_2::Milk_Bottle, kMilk},
-        {Blender, kBlender, &Process_2::Blender_Sprite, kBlender},
-        {Sprinkle, kSprinkle, &Process_2::Sprinkle_Bowl, kSprinkle},
-        {Spoon, kSpoon, &Process_2::Spoon_Sprite, kSpoon},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(int(c.step));
-        Process_2* s = Begin();
-        Play_To(c.step);
-        fw::Sprite* tool = s->*c.carried;
-        size_t mark = Sound_Mark();
-        Drag(c.pick, kMiss);
-        const double t = Now();
-        EXPECT_FALSE(Touch_On());
-        EXPECT_EQ(tool->getLocalZOrder(), 1);
-        if (c.step == Sprinkle) {
-            EXPECT_FALSE(s->Sprinkle_Shadow->isVisible());
-        }
-        At(t + 0.2 + kFrame);
-        EXPECT_TRUE(Touch_On());
-        EXPECT_EQ(tool->getPosition(), c.rest);
-        EXPECT_EQ(tool->getNumberOfRunningActions(), 0);
-        EXPECT_EQ(Sounds_From(mark), std::vector<std::string>{"tap button.mp3"});
-        switch (c.step) {
-            case Butter:
-                EXPECT_EQ(s->Butter_Piece->getOpacity(), 0);
-                EXPECT_EQ(s->Butter_Plate->getFile(), "PA_Butter_Plate_1.png");
-                EXPECT_EQ(s->Butter_Count, 0);
-                break;
-            case Eggs:
-                EXPECT_EQ(s->Egg_Crack->getOpacity(), 0);
-                EXPECT_TRUE(s->Egg_Sprite[1]->isVisible());
-                EXPECT_EQ(s->Egg_Count, 0);
-                break;
-            case Sprinkle: EXPECT_TRUE(s->Sprinkle_Shadow->isVisible()); break;
-            default: EXPECT_EQ(tool->getOpacity(), 255); break;
-        }
-        At(t + 2.0);
-        EXPECT_FALSE(Hand_Shown(hnd_CMP2));
-
-        // The second try is accepted: the drop sequence runs.
-        Drag(c.pick, kBowl);
-        EXPECT_GT(tool->getNumberOfRunningActions(), 0);
-        if (c.step == Eggs) {
-            EXPECT_EQ(s->Egg_Count, 1);
-        }
-        TearDown();
-    }
-}
-
 TEST_F(Batter, TheButterPlateShowsThePiecesLeft) {
     Process_2* s = Begin();
     Play_To(Butter);
@@ -661,16 +598,6 @@ TEST_F(Batter, AnyFingerMovesAndDropsTheCarriedToolAndNoneTakesASecond) {
     EXPECT_FALSE(s->Is_Dragging);
     EXPECT_TRUE(Touch_On());
     EXPECT_EQ(s->Egg_Count, 1);
-}
-
-TEST_F(Batter, BackJustBeforeTheHandOverLeadsBack) {
-    for (bool key : {false, true}) {
-        Begin();
-        Play_To(Spoon);
-        Drag(kSpoon, kBowl);
-        Back_Beats_Hand_Over(engine_->time() + 10.0, kBack, key);
-        TearDown();
-    }
 }
 
 struct Leave_Case {
