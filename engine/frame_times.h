@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -19,7 +20,8 @@ public:
     };
 
     // `buckets` of `bucketMs` each, the last taking everything longer; the
-    // `slowest` longest frames kept. All of it is taken here, none later.
+    // `slowest` longest frames kept. All of it is taken here, none later. A
+    // frame on an edge counts in the bucket the edge closes.
     FrameTimes(double bucketMs, std::size_t buckets, std::size_t slowest)
         : bucketMs_(bucketMs), buckets_(std::max<std::size_t>(1, buckets), 0), keep_(slowest) {
         slowest_.reserve(keep_ + 1);
@@ -31,7 +33,7 @@ public:
         ++count_;
         over_ += ms > 1000.0 / 60;
         maxMs_ = std::max(maxMs_, ms);
-        const double at = ms / bucketMs_;
+        const double at = std::ceil(ms / bucketMs_ - kRounding) - 1;
         ++buckets_[at >= double(buckets_.size() - 1) ? buckets_.size() - 1 : static_cast<std::size_t>(std::max(0.0, at))];
         if (keep_ == 0 || (slowest_.size() == keep_ && ms <= slowest_.back().ms)) return;
         auto it = std::find_if(slowest_.begin(), slowest_.end(), [ms](const Slow& s) { return s.ms < ms; });
@@ -46,11 +48,13 @@ public:
     // Longest first.
     const std::vector<Slow>& slowest() const { return slowest_; }
     // The upper edge of the bucket holding the frame at fraction p of the sorted
-    // times (never past the longest frame; the longest for the last bucket); 0
+    // times, the shortest that at least that fraction of the frames do not
+    // exceed (never past the longest frame; the longest for the last bucket); 0
     // before any frame.
     double percentileMs(double p) const {
         if (count_ == 0) return 0;
-        const auto rank = std::min<std::uint64_t>(count_ - 1, static_cast<std::uint64_t>(std::max(0.0, p) * double(count_)));
+        const double n = std::ceil(std::clamp(p, 0.0, 1.0) * double(count_) - kRounding);
+        const auto rank = n >= 1 ? static_cast<std::uint64_t>(n) - 1 : 0;
         std::uint64_t seen = 0;
         for (std::size_t i = 0; i < buckets_.size(); ++i) {
             seen += buckets_[i];
@@ -61,6 +65,9 @@ public:
     }
 
 private:
+    // Of a bucket or a rank: what the divisions above may be off by, not a difference.
+    static constexpr double kRounding = 1e-6;
+
     double bucketMs_;
     std::vector<std::uint64_t> buckets_;
     std::size_t keep_;

@@ -54,17 +54,43 @@ fi
 export NODE_PATH=/usr/share/nodejs
 
 # Built once per machine, outside the clone, so a fresh clone rebuilds only the game.
-# Bump the suffix when the options below change.
-DEPS=${FW_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/frostwick/web-deps-4}
+# Bump the suffix when the layout of the cache changes.
+DEPS=${FW_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/frostwick/web-deps-5}
 PREFIX=$DEPS/prefix
 mkdir -p "$DEPS/src" "$PREFIX/lib" "$PREFIX/include"
 
-# Unpacked Debian source tree of a package, fetched once.
+# The cache is shared by every clone on the machine: one run at a time checks and
+# builds its libraries.
+exec 9>"$DEPS/.lock"
+flock -n 9 || { echo "web.sh: waiting for another web.sh to finish with $DEPS"; flock 9; }
+
+# The Debian version of an unpacked source tree.
+source_version() { dpkg-parsechangelog -l "$1/debian/changelog" -S Version; }
+
+# Unpacked Debian source tree of a package at the version the archive offers (the one
+# `apt-get source` fetches, read from the local package lists), fetched when that
+# version is not unpacked yet. Without lists, the tree already here serves.
 source_dir() {
-    local pkg=$1 dir
-    dir=$(find "$DEPS/src" -maxdepth 1 -type d -name "$pkg-[0-9]*" | head -n1)
+    local pkg=$1 want dir="" d
+    want=$(apt-get source --print-uris -qq "$pkg" 2>/dev/null |
+        sed -n "s/^'[^']*' ${pkg}_\([^ ]*\)\.dsc .*/\1/p" | head -n1 || true)
+    for d in "$DEPS/src/$pkg"-[0-9]*/; do
+        [ -f "$d/debian/changelog" ] || continue
+        # The .dsc's name has no epoch.
+        if [ -z "$want" ] || [ "$(source_version "$d" | sed 's/^[0-9]*://')" = "$want" ]; then
+            dir=${d%/}
+            break
+        fi
+    done
     if [ -z "$dir" ]; then
-        (cd "$DEPS/src" && apt-get source -q "$pkg" >&2)
+        # Fetched apart, then in place of another version's files (its tree may have the same name).
+        local new="$DEPS/src/.fetch-$pkg"
+        rm -rf "$new"
+        mkdir -p "$new"
+        (cd "$new" && apt-get source -q "$pkg" >&2) || { echo "web.sh: cannot fetch the source of $pkg" >&2; exit 1; }
+        rm -rf "$DEPS/src/$pkg"-[0-9]*/ "$DEPS/src/${pkg}_"*
+        mv "$new"/* "$DEPS/src/"
+        rmdir "$new"
         dir=$(find "$DEPS/src" -maxdepth 1 -type d -name "$pkg-[0-9]*" | head -n1)
     fi
     [ -n "$dir" ] || { echo "web.sh: no source for $pkg" >&2; exit 1; }
@@ -72,12 +98,13 @@ source_dir() {
 }
 
 JOBS=$(nproc)
-# Each library is rebuilt when its options, or those of one built before it, change.
+# Each library is rebuilt when its source version or its options, or those of one
+# built before it, change.
 CHAIN=""
 cmake_dep() {  # name source-dir cmake-options...
     local name=$1 src=$2
     shift 2
-    CHAIN=$(printf '%s|%s ' "$CHAIN" "$name" "$@" | sha1sum | cut -c1-12)
+    CHAIN=$(printf '%s|%s %s ' "$CHAIN" "$name" "$(source_version "$src")" "$@" | sha1sum | cut -c1-12)
     local stamp="$PREFIX/.$name-$CHAIN.done"
     [ -f "$stamp" ] && return 0
     rm -rf "$DEPS/build/$name"
@@ -107,19 +134,23 @@ cmake_dep sdl2_mixer "$(source_dir libsdl2-mixer)" -DSDL2_DIR="$PREFIX/lib/cmake
     -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_VORBIS=OFF \
     -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF
 
-# pugixml is one file: compiled straight into a static library.
-if [ ! -f "$PREFIX/.pugixml.done" ]; then
+# pugixml is one file: compiled straight into a static library (rebuilt for a new source version).
+src=$(source_dir pugixml)
+key=$(printf 'pugixml %s -Os' "$(source_version "$src")" | sha1sum | cut -c1-12)
+if [ ! -f "$PREFIX/.pugixml-$key.done" ]; then
     echo "web.sh: building pugixml for the web (once)"
-    src=$(source_dir pugixml)
+    rm -rf "$DEPS/build/pugixml"
     mkdir -p "$DEPS/build/pugixml"
     em++ -Os -c "$src/src/pugixml.cpp" -o "$DEPS/build/pugixml/pugixml.o"
+    rm -f "$PREFIX/lib/libpugixml.a"
     emar rcs "$PREFIX/lib/libpugixml.a" "$DEPS/build/pugixml/pugixml.o"
     cp "$src/src/pugixml.hpp" "$src/src/pugiconfig.hpp" "$PREFIX/include/"
-    touch "$PREFIX/.pugixml.done"
+    rm -f "$PREFIX/.pugixml"*.done
+    touch "$PREFIX/.pugixml-$key.done"
 fi
 # zlib, for libpng: its C files compiled straight into a static library.
 src=$(source_dir zlib)
-CHAIN=$(printf '%s|zlib %s' "$CHAIN" "${src##*/}" | sha1sum | cut -c1-12)
+CHAIN=$(printf '%s|zlib %s' "$CHAIN" "$(source_version "$src")" | sha1sum | cut -c1-12)
 if [ ! -f "$PREFIX/.zlib-$CHAIN.done" ]; then
     echo "web.sh: building zlib for the web (once)"
     rm -rf "$DEPS/build/zlib"
@@ -137,12 +168,22 @@ fi
 cmake_dep libpng "$(source_dir libpng1.6)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
     -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF \
     -DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$PREFIX/include"
-# nlohmann/json is headers only: Debian's copy serves as is.
-[ -d "$PREFIX/include/nlohmann" ] || cp -r /usr/include/nlohmann "$PREFIX/include/"
+# nlohmann/json is headers only: Debian's copy serves as is, copied again when the package changes.
+key=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)
+if [ ! -f "$PREFIX/.nlohmann-$key.done" ]; then
+    rm -rf "$PREFIX/include/nlohmann"
+    cp -r /usr/include/nlohmann "$PREFIX/include/"
+    rm -f "$PREFIX/.nlohmann-"*.done
+    touch "$PREFIX/.nlohmann-$key.done"
+fi
 
-# --- the game: the same CMake project, with Emscripten's toolchain --------------------------
+flock -u 9
+
+# --- the game: the same CMake project, with Emscripten's toolchain (emcmake passes it) ----
 t0=$SECONDS
-cmake --preset web -DFW_WEB_PREFIX="$PREFIX" >"$DEPS/configure.log" 2>&1 || { tail -n 30 "$DEPS/configure.log"; exit 1; }
+mkdir -p "$ROOT/build"
+LOG=$ROOT/build/web-configure.log
+emcmake cmake --preset web -DFW_WEB_PREFIX="$PREFIX" >"$LOG" 2>&1 || { tail -n 30 "$LOG"; exit 1; }
 cmake --build --preset web -j "$JOBS"
 OUT=$ROOT/build/web
 echo "web.sh: game built in $((SECONDS - t0)) s: $OUT/index.html"

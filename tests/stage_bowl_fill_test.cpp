@@ -16,12 +16,13 @@
 #include "game/overlay/Hand_Indication.h"
 #include "game/stages/Bowl_Fill_View.h"
 #include "stage_fixture.h"
+#include "stage_plays.h"
 
 namespace {
 
 using namespace frostwick;
+using namespace fwtest::bowl_fill;
 using fwtest::Expect_At;
-constexpr int kMoves = 6;  // frames of moves in a drag of the bowl
 
 // Keeps plays and stop-alls in order, with the clock, which the front does not record.
 class Recording_Audio : public fw::AudioBackend {
@@ -41,10 +42,9 @@ private:
     std::vector<Entry>* out_;
 };
 
-const fw::Vec2 kBowl{575, 549}, kMold0{187, 560}, kMold1{192, 335}, kMold2{521, 320}, kBack{66, 947};
-
-class StageBowlFill : public fwtest::StageTest {
+class StageBowlFill : public fwtest::StageTest, public Plays {
 protected:
+    StageBowlFill() : Plays(this) {}
     void SetUp() override { Build(false); }
     void Build(bool tall) {
         if (engine_) TearDown();
@@ -57,11 +57,6 @@ protected:
     using StageTest::At;
     // Runs the clock to `t` seconds after the clock read `from`.
     void At(double t, double from) { engine_->advance(t - (engine_->time() - from)); }
-    // The bowl from its rest onto `target` (layer coordinates); returns the clock at the drop.
-    double Drop_Bowl(fw::Vec2 target) {
-        Drag(bfv_->Star_Bowl->getPosition(), target, kMoves);
-        return engine_->time();
-    }
     int Count_Sound(const std::string& name, size_t mark = 0) {
         int n = 0;
         for (const auto& s : Sounds_From(mark)) n += s == name;
@@ -468,15 +463,6 @@ TEST_F(StageBowlFill, ASecondFingerOnTheBackButtonDuringADragLeaves) {
     EXPECT_EQ(Scene_Name(), "Level_Screen");
     EXPECT_EQ(bfv_->Star_Bowl->getOpacity(), Bowl_Fill_View::kReady) << "never dropped";
     EXPECT_EQ(bfv_->Star_Bowl->getPosition(), fw::Vec2(400, 700));
-}
-
-TEST_F(StageBowlFill, BackJustBeforeTheHandOverLeadsBack) {
-    for (bool key : {false, true}) {
-        Build(false);
-        At(2.1);
-        const double d = Drop_Bowl(kMold0);
-        Back_Beats_Hand_Over(d + 9.5, kBack, key);
-    }
 }
 
 // ---------------------------------------------------------------- tall display

@@ -14,17 +14,17 @@
 #include "game/overlay/Hand_Indication.h"
 #include "game/stages/Cake_Arrage.h"
 #include "stage_fixture.h"
+#include "stage_plays.h"
 
 namespace {
 
 using namespace frostwick;
+using namespace fwtest::cake_arrage;
 constexpr float kEps = 0.01f;
 
-// Where the pen has to be for its tip to sit on a layer's centre.
-fw::Vec2 Pen_Over(fw::Vec2 layer) { return {layer.x + 70, layer.y + 110}; }
-
-class CakeArrage : public fwtest::StageTest {
+class CakeArrage : public fwtest::StageTest, public Plays {
 protected:
+    CakeArrage() : Plays(this) {}
     void Build(bool tall = false) {
         ca_ = Start<Cake_Arrage>(tall ? fwtest::kTall : fw::Size{768, 1024});
         ASSERT_NE(ca_, nullptr);
@@ -33,14 +33,6 @@ protected:
     // Touches are given in the stage layer's coordinates and sent in window ones.
     // Once the stage is gone the points are sent as they are.
     fw::Node* Touch_Layer() const override { return alive_.expired() ? nullptr : ca_; }
-    // `n` finger moves across the middle of `layer`, one per frame.
-    void Rub(fw::Vec2 layer, int n, bool perFrame = true) {
-        for (int k = 0; k < n; ++k) {
-            Move(Pen_Over({layer.x + (k % 2 ? 25.0f : -25.0f), layer.y}));
-            if (perFrame) engine_->advance(kFrame);
-        }
-    }
-    fw::Vec2 Layer_Pos(int i) { return ca_->Color_Layer[i]->getPosition(); }
 
     std::vector<double> Times_Of(const std::string& name, size_t from = 0) {
         std::vector<double> out;
@@ -48,29 +40,6 @@ protected:
         for (size_t i = from; i < s.size(); ++i)
             if (s[i].name == name) out.push_back(s[i].t);
         return out;
-    }
-
-    // Mold i is ready: tap it and wait for the pen to arrive.
-    void Place_Cake(int i) {
-        ASSERT_EQ(ca_->Mold_Sprite[i]->getOpacity(), 255);
-        Tap(Cake_Arrage::Mold_Arrival());
-        engine_->advance(4.0);
-        ASSERT_EQ(ca_->Pen_Sprite->getPosition(), Cake_Arrage::Pen_Rest());
-    }
-    // Picks the pen at rest and colors the due layer in one drag.
-    void Color_Layer(int i) {
-        Down(Cake_Arrage::Pen_Rest());
-        ASSERT_TRUE(ca_->Is_Dragging);
-        Rub(Layer_Pos(i), 251);
-        Up(Pen_Over(Layer_Pos(i)));
-    }
-    // From a ready first mold through `n` cakes, waiting for each next mold.
-    void Play_Cakes(int n) {
-        for (int i = 0; i < n; ++i) {
-            Place_Cake(i);
-            Color_Layer(i);
-            if (i < 2) engine_->advance(2.1);
-        }
     }
 
     Cake_Arrage* ca_ = nullptr;
@@ -373,15 +342,6 @@ TEST_F(CakeArrage, CompletePlayStacksThreeCakesAndHandsOver) {
     EXPECT_EQ(Scene_Name(), "Decoration_View");
     EXPECT_TRUE(alive_.expired());
     EXPECT_TRUE(engine_->audio().loopingEffects().empty());
-}
-
-TEST_F(CakeArrage, BackJustBeforeTheHandOverLeadsBack) {
-    for (bool key : {false, true}) {
-        Build();
-        At(2.1);
-        Play_Cakes(3);  // the last layer was done one frame before the finger lifted
-        Back_Beats_Hand_Over(engine_->time() - kFrame + 2.0, fw::Vec2(66, 947), key);
-    }
 }
 
 // The pen is never locked after its first arrival: taken while it leaves after a

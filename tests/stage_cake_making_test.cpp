@@ -1,7 +1,7 @@
 // `Cake_Making`, the dry-ingredient stage, played headless on the virtual clock:
-// its build, the four steps with their timings and sounds, misses and retries,
-// the guards that keep tools from being picked, leaving it early, and the
-// tall-display fit.
+// its build, the four steps with their timings and sounds, the guards that keep
+// tools from being picked, leaving it early, and the tall-display fit (misses
+// and back before the hand-over: stage_common_test).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,46 +11,19 @@
 #include "game/stages/Cake_Making.h"
 #include "game/stages/Process_2.h"
 #include "stage_fixture.h"
+#include "stage_plays.h"
 
 namespace {
 
 using namespace frostwick;
+using namespace fwtest::cake_making;
 using fwtest::Expect_Near;
 
-const fw::Vec2 kBag{393, 843}, kBowl{390, 417}, kSalt{671, 769}, kBaking{126, 732}, kMixRest{654, 760};
-const fw::Vec2 kShovelRest{383, 964}, kBack{66, 947}, kMiss{700, 100};
 const std::string kStir = "Dry Fruit Crush pour in glass.mp3";
 
-enum Step { Flour, Salt, Baking, Mix, Done };
-
-class CakeMaking : public fwtest::StageTest {
+class CakeMaking : public fwtest::StageTest, public Plays {
 public:
-    Cake_Making* Begin(fw::Size screen = {768, 1024}) {
-        cm_ = Start<Cake_Making>(screen);
-        At(1.0 + kFrame);  // touch comes on 1 s after the build
-        return cm_;
-    }
-    // Plays every step before `s` and waits until the tool of `s` is ready and idle.
-    void Play_To(Step s) {
-        if (s > Flour)
-            for (int i = 0; i < 3; ++i) {
-                Drag(kBag, kBowl);
-                At(Now() + 0.6);
-            }
-        if (s > Salt) {
-            Drag(kSalt, kBowl);
-            At(Now() + 3.8);
-        }
-        if (s > Baking) {
-            Drag(kBaking, kBowl);
-            At(Now() + 4.2 + 3.1);
-        }
-        if (s > Mix) {
-            Drag(kMixRest, kBowl);
-            At(Now() + 7.1);
-        }
-    }
-    Cake_Making* cm_ = nullptr;
+    CakeMaking() : Plays(this) {}
     fw::Vec2 mark_;
 };
 
@@ -259,53 +232,6 @@ TEST_F(CakeMaking, ACompletePlayHandsOverToTheBatterStage) {
     EXPECT_TRUE(engine_->director().isInTransition());
 }
 
-struct Miss_Case {
-    Step step;
-    fw::Vec2 pick;
-    fw::Sprite* Cake_Making::*tool;
-    fw::Vec2 rest;
-};
-
-TEST_F(CakeMaking, AMissSlidesBackAndCanBeTriedAgain) {
-    const Miss_Case cases[] = {
-        {Flour, kBag, &Cake_Making::Flour_Shovel, kShovelRest},
-        {Salt, kSalt, &Cake_Making::Salt_Pack, kSalt},
-        {Baking, kBaking, &Cake_Making::Baking_Bowl, kBaking},
-        {Mix, kMixRest, &Cake_Making::Mix_Hand, kMixRest},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(int(c.step));
-        Cake_Making* s = Begin();
-        Play_To(c.step);
-        fw::Sprite* tool = s->*c.tool;
-        size_t mark = Sound_Mark();
-        Drag(c.pick, kMiss);
-        const double t = Now();
-        EXPECT_EQ(tool->getLocalZOrder(), 1);
-        At(t + 0.2 - 2 * kFrame);
-        EXPECT_NE(tool->getPosition(), c.rest);
-        At(t + 0.2 + kFrame);
-        EXPECT_EQ(tool->getPosition(), c.rest);
-        EXPECT_EQ(tool->getNumberOfRunningActions(), 0);
-        EXPECT_EQ(tool->getOpacity(), 255);
-        EXPECT_EQ(s->Scoop_Count, c.step == Flour ? 0 : 3);
-        EXPECT_EQ(s->Flour_Shovel->getFile(), "PA_Flour_ShowelHalf.png");
-        EXPECT_FALSE(s->Shovel_Flour->isVisible());
-        EXPECT_EQ(Sounds_From(mark), std::vector<std::string>{"tap button.mp3"});
-        At(t + 2.0);
-        EXPECT_FALSE(Hand_Shown(hnd_CMP1));
-
-        // The second try lands.
-        Drag(c.pick, kBowl);
-        if (c.step == Flour)
-            EXPECT_EQ(s->Scoop_Count, 1);
-        else
-            EXPECT_EQ(tool->getOpacity(), 254);
-        EXPECT_GT(tool->getNumberOfRunningActions(), 0);
-        TearDown();
-    }
-}
-
 struct Locked_Case {
     const char* what;
     std::function<void(CakeMaking&)> prepare;
@@ -336,17 +262,6 @@ TEST_F(CakeMaking, LockedBusyOrUsedToolsPickNothing) {
         Up(c.at);
         EXPECT_TRUE(Sounds_From(mark).empty());
         EXPECT_TRUE(Touch_On());
-        TearDown();
-    }
-}
-
-TEST_F(CakeMaking, BackJustBeforeTheHandOverLeadsBack) {
-    for (bool key : {false, true}) {
-        Begin();
-        At(2.1);
-        Play_To(Mix);
-        Drag(kMixRest, kBowl);
-        Back_Beats_Hand_Over(engine_->time() + 7.0, kBack, key);
         TearDown();
     }
 }

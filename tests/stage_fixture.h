@@ -88,32 +88,6 @@ public:  // the case tables of the tests call the helpers
         for (int i = 0; i < 600 && engine_->director().isInTransition(); ++i) engine_->step(kFrame);
         return engine_->time() - from;
     }
-    // Back (the button at `back`, or the key) 0.3 s before the stage would hand
-    // over by itself at engine time `hand_over`: the press was heard, so the mode
-    // selection comes, and the next stage never does.
-    void Back_Beats_Hand_Over(double hand_over, fw::Vec2 back, bool key) {
-        SCOPED_TRACE(key ? "back key" : "back button");
-        const std::string stage = Scene_Name();
-        engine_->advance(hand_over - 0.3 - engine_->time());
-        ASSERT_TRUE(Touch_On());
-        const size_t mark = Sound_Mark();
-        if (key) {
-            Back_Key();
-            EXPECT_TRUE(Sounds_From(mark).empty());
-        } else {
-            Tap(back);
-            EXPECT_EQ(Sounds_From(mark), std::vector<std::string>{"tap button.mp3"});
-        }
-        EXPECT_FALSE(Touch_On());
-        engine_->advance(hand_over + 2 * kFrame - engine_->time());
-        EXPECT_EQ(Scene_Name(), key ? "Level_Screen" : stage) << "no hand-over";
-        engine_->advance(0.2);
-        EXPECT_EQ(Scene_Name(), "Level_Screen");
-        engine_->advance(3.0);
-        EXPECT_EQ(Scene_Name(), "Level_Screen");
-        EXPECT_FALSE(engine_->director().isInTransition());
-    }
-
     // Everything visible of a tree, one line per node: a change shows that something of it ran.
     static std::string Tree_State(const fw::Node* n) {
         std::string out = fw::format("%s %s %.3f,%.3f %.3f,%.3f %.2f %d %d %d\n", n->getName().c_str(),

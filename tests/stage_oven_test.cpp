@@ -21,12 +21,13 @@
 #include "game/stages/Oven_View.h"
 #include "png_files.h"
 #include "stage_fixture.h"
+#include "stage_plays.h"
 
 namespace {
 
 using namespace frostwick;
+using namespace fwtest::oven;
 using fwtest::Expect_At;
-constexpr int kMoves = 6;  // frames of moves in a drag of a mold
 
 // Keeps the order of plays and stop-alls, which the front does not record.
 class Recording_Audio : public fw::AudioBackend {
@@ -42,10 +43,9 @@ private:
     std::vector<std::string>* out_;
 };
 
-const fw::Vec2 kMold_Rest{120, 412}, kOven{463, 647}, kSwitch{691, 827}, kBack{66, 947};
-
-class StageOven : public fwtest::StageTest {
+class StageOven : public fwtest::StageTest, public Plays {
 protected:
+    StageOven() : Plays(this) {}
     void SetUp() override { Build(false); }
     void Build(bool tall) {
         if (engine_) TearDown();
@@ -55,17 +55,6 @@ protected:
         ASSERT_NE(ov_, nullptr);
     }
 
-    // The waiting mold into the oven; afterwards the clock is at the moment of the drop.
-    void Load_Mold() { Drag(kMold_Rest, kOven, kMoves); }
-    // From the build to "ready to bake": input on, three molds in.
-    void Load_Three() {
-        At(1.1);
-        for (int i = 0; i < 3; ++i) {
-            Load_Mold();
-            if (i < 2) engine_->advance(2.05);  // refill: 1 s out of sight, 1 s sliding in
-        }
-        engine_->advance(0.25);  // input is back on
-    }
     fw::Sprite* Hand() { return hnd_OV->Hand_Sprite; }
     // The hand is blinking on the switch (it is visible at some moment of a cycle).
     bool Hand_Blinks_On_Switch() {
@@ -311,20 +300,6 @@ TEST_F(StageOven, LoadsThreeMoldsBakesForThreeSecondsAndHandsOver) {
     EXPECT_FALSE(engine_->director().isInTransition());
     engine_->advance(3.0);
     EXPECT_EQ(Scene_Name(), "Cake_Arrage") << "handed over once";
-}
-
-TEST_F(StageOven, BackJustBeforeTheHandOverLeadsBack) {
-    for (bool key : {false, true}) {
-        Build(false);
-        Load_Three();
-        Tap(kSwitch);
-        engine_->advance(3.1);  // baked
-        engine_->events().touchDown(0, kSwitch);
-        const double off = engine_->time();
-        engine_->events().touchUp(0, kSwitch);
-        ASSERT_EQ(ov_->Switch_Sprite->getFile(), "OV_Off.png");
-        Back_Beats_Hand_Over(off + 2.0, kBack, key);
-    }
 }
 
 // ---------------------------------------------------------------- drops that miss

@@ -1,7 +1,7 @@
 // `Process_2`, the batter stage, played headless on the virtual clock: its
-// build, every step with its timings and sounds up to the hand-over, misses and
-// retries, the butter plate's pictures, the eggs, leaving early with a loop
-// playing, and the tall-display fit.
+// build, every step with its timings and sounds up to the hand-over, the butter
+// plate's pictures, the eggs, leaving early with a loop playing, and the
+// tall-display fit (misses and back before the hand-over: stage_common_test).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,46 +10,22 @@
 
 #include "game/stages/Process_2.h"
 #include "stage_fixture.h"
+#include "stage_plays.h"
 
 namespace {
 
 using namespace frostwick;
+using namespace fwtest::process_2;
 using fwtest::Expect_Near;
 
-const fw::Vec2 kBowl{390, 417}, kSugar{668, 743}, kVanilla{134, 759}, kPlate{391, 827}, kMilk{676, 791};
-const fw::Vec2 kBlender{626, 832}, kSprinkle{391, 827}, kSpoon{649, 772}, kBack{66, 947}, kMiss{700, 100};
-const fw::Vec2 kEgg[3] = {{366, 872}, {279, 810}, {432, 801}};
 const std::string kStir = "Dry Fruit Crush pour in glass.mp3", kMixer = "Mixer run.mp3";
 
-enum Step { Sugar, Vanilla, Butter, Eggs, Milk, Blender, Sprinkle, Spoon, Done };
-
-class Batter : public fwtest::StageTest {
+class Batter : public fwtest::StageTest, public Plays {
 public:
-    Process_2* Begin(fw::Size screen = {768, 1024}) {
-        p_ = Start<Process_2>(screen);
-        At(1.0 + kFrame);
-        return p_;
-    }
-    // Plays every step before `s` and waits until the tool of `s` is ready and idle.
-    void Play_To(Step s) {
-        if (s > Sugar) Drop_And_Wait(kSugar, 3.8);
-        if (s > Vanilla) Drop_And_Wait(kVanilla, 3.8);
-        if (s > Butter)
-            for (int i = 0; i < 6; ++i) Drop_And_Wait(kPlate, i < 5 ? 0.6 : 4.6);
-        if (s > Eggs)
-            for (int i = 0; i < 3; ++i) Drop_And_Wait(kEgg[i], 2.6);
-        if (s > Milk) Drop_And_Wait(kMilk, 4.9);
-        if (s > Blender) Drop_And_Wait(kBlender, 8.6);
-        if (s > Sprinkle) Drop_And_Wait(kSprinkle, 9.3);
-        if (s > Spoon) Drop_And_Wait(kSpoon, 10.1);
-    }
-    void Drop_And_Wait(fw::Vec2 from, double seconds) {
-        Drag(from, kBowl);
-        At(Now() + seconds);
-    }
+    Batter() : Plays(this) {}
     int Stars() {
         int n = 0;
-        for (auto& c : p_->getChildren()) n += c->getName() == "Star";
+        for (auto& c : Stage<Process_2>()->getChildren()) n += c->getName() == "Star";
         return n;
     }
     // A layer that grows in from `start` over `seconds` to full size and
@@ -68,7 +44,6 @@ public:
         EXPECT_FLOAT_EQ(layer->getScaleY(), 1.0f);
         EXPECT_EQ(layer->getOpacity(), 255);
     }
-    Process_2* p_ = nullptr;
 };
 
 struct Layout_Row {
@@ -365,69 +340,6 @@ TEST_F(Batter, ACompletePlayHandsOverToTheMoldFillingStage) {
     EXPECT_TRUE(engine_->director().isInTransition());
 }
 
-struct Miss_Case {
-    Step step;
-    fw::Vec2 pick;
-    fw::Sprite* Process_2::*carried;
-    fw::Vec2 rest;
-};
-
-TEST_F(Batter, AMissSpringsBackAndCanBeTriedAgain) {
-    const Miss_Case cases[] = {
-        {Sugar, kSugar, &Process_2::Sugar_Pack, kSugar},
-        {Vanilla, kVanilla, &Process_2::Vanilla_Bottle, kVanilla},
-        {Butter, kPlate, &Process_2::Butter_Piece, kPlate},
-        {Eggs, kEgg[1], &Process_2::Egg_Crack, kEgg[1]},
-        {Milk, kMilk, &Process_2::Milk_Bottle, kMilk},
-        {Blender, kBlender, &Process_2::Blender_Sprite, kBlender},
-        {Sprinkle, kSprinkle, &Process_2::Sprinkle_Bowl, kSprinkle},
-        {Spoon, kSpoon, &Process_2::Spoon_Sprite, kSpoon},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(int(c.step));
-        Process_2* s = Begin();
-        Play_To(c.step);
-        fw::Sprite* tool = s->*c.carried;
-        size_t mark = Sound_Mark();
-        Drag(c.pick, kMiss);
-        const double t = Now();
-        EXPECT_FALSE(Touch_On());
-        EXPECT_EQ(tool->getLocalZOrder(), 1);
-        if (c.step == Sprinkle) {
-            EXPECT_FALSE(s->Sprinkle_Shadow->isVisible());
-        }
-        At(t + 0.2 + kFrame);
-        EXPECT_TRUE(Touch_On());
-        EXPECT_EQ(tool->getPosition(), c.rest);
-        EXPECT_EQ(tool->getNumberOfRunningActions(), 0);
-        EXPECT_EQ(Sounds_From(mark), std::vector<std::string>{"tap button.mp3"});
-        switch (c.step) {
-            case Butter:
-                EXPECT_EQ(s->Butter_Piece->getOpacity(), 0);
-                EXPECT_EQ(s->Butter_Plate->getFile(), "PA_Butter_Plate_1.png");
-                EXPECT_EQ(s->Butter_Count, 0);
-                break;
-            case Eggs:
-                EXPECT_EQ(s->Egg_Crack->getOpacity(), 0);
-                EXPECT_TRUE(s->Egg_Sprite[1]->isVisible());
-                EXPECT_EQ(s->Egg_Count, 0);
-                break;
-            case Sprinkle: EXPECT_TRUE(s->Sprinkle_Shadow->isVisible()); break;
-            default: EXPECT_EQ(tool->getOpacity(), 255); break;
-        }
-        At(t + 2.0);
-        EXPECT_FALSE(Hand_Shown(hnd_CMP2));
-
-        // The second try is accepted: the drop sequence runs.
-        Drag(c.pick, kBowl);
-        EXPECT_GT(tool->getNumberOfRunningActions(), 0);
-        if (c.step == Eggs) {
-            EXPECT_EQ(s->Egg_Count, 1);
-        }
-        TearDown();
-    }
-}
-
 TEST_F(Batter, TheButterPlateShowsThePiecesLeft) {
     Process_2* s = Begin();
     Play_To(Butter);
@@ -686,16 +598,6 @@ TEST_F(Batter, AnyFingerMovesAndDropsTheCarriedToolAndNoneTakesASecond) {
     EXPECT_FALSE(s->Is_Dragging);
     EXPECT_TRUE(Touch_On());
     EXPECT_EQ(s->Egg_Count, 1);
-}
-
-TEST_F(Batter, BackJustBeforeTheHandOverLeadsBack) {
-    for (bool key : {false, true}) {
-        Begin();
-        Play_To(Spoon);
-        Drag(kSpoon, kBowl);
-        Back_Beats_Hand_Over(engine_->time() + 10.0, kBack, key);
-        TearDown();
-    }
 }
 
 struct Leave_Case {
