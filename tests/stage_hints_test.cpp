@@ -305,15 +305,19 @@ TEST_F(PenCatch, ThePenCaughtLeavingSpoilsNoLayerAndEveryCakeLands) {
     ASSERT_EQ(s->Color_Layer[0]->getOpacity(), 255);
     ASSERT_EQ(s->Layer_Index, 1);
     // Caught on its way out and rubbed over the second layer.
-    std::vector<std::string> rub = {"down 760 605"};
+    Run({"down 760 605"});
+    ASSERT_TRUE(s->Is_Dragging) << "the pen was not caught, at " << s->Pen_Sprite->getPositionX();
+    std::vector<std::string> rub;
     for (int i = 0; i < 300; ++i) rub.push_back(i % 2 ? "move 449 592" : "move 455 598");
     rub.push_back("up 455 598");
     Run(rub);
+    ASSERT_EQ(Scene_Name(), "Cake_Arrage");
     EXPECT_EQ(s->Color_Layer[1]->getOpacity(), 0) << "colour on a cake that is not there";
     EXPECT_EQ(s->Mold_Index, 1);
     // The second mold, tapped once it is there; then the rest as the play goes on.
     Run({"wait 4", layering[4]});
     Run(std::vector<std::string>(layering.begin() + 5, layering.end() - 1));
+    ASSERT_EQ(Scene_Name(), "Cake_Arrage") << "the stage handed over early";
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(s->Color_Layer[i]->getOpacity(), 255);
@@ -323,6 +327,71 @@ TEST_F(PenCatch, ThePenCaughtLeavingSpoilsNoLayerAndEveryCakeLands) {
     }
     Run({layering.back()});
     EXPECT_EQ(Scene_Name(), "Decoration_View");
+}
+
+// The same rules one at a time, on the stage alone: the pen caught leaving and
+// let go waits at its rest, so it can be taken again before the next cake has
+// landed (colour waits for the cake); held by one finger while another taps the
+// next mold, it colours nothing even once that cake is down.
+class PenRules : public fwtest::StageTest {
+public:
+    // The first layer done, the pen caught on its way out (held by finger 0).
+    Cake_Arrage* Catch_The_Leaving_Pen() {
+        Cake_Arrage* s = Start<Cake_Arrage>();
+        At(2.1);
+        Tap(Cake_Arrage::Mold_Arrival());
+        At(6.2);
+        Drag(Cake_Arrage::Pen_Rest(), s->Colour_Point(0), 10, false);
+        for (int i = 0; i < 300 && s->Layer_Index == 0; ++i) {
+            engine_->advance(kFrame);
+            Move(s->Colour_Point(0) + fw::Vec2(float(i % 3), 0));
+        }
+        Up(s->Colour_Point(0));
+        EXPECT_EQ(s->Layer_Index, 1);
+        engine_->advance(0.5);
+        Down(s->Pen_Sprite->getPosition());
+        EXPECT_TRUE(s->Is_Dragging) << "the leaving pen was not caught";
+        return s;
+    }
+    // 300 strokes over layer i, all in one frame (a finger's events may come faster than frames).
+    void Rub(Cake_Arrage* s, int i, int id = 0) {
+        for (int k = 0; k < 300; ++k) Move(s->Colour_Point(i) + fw::Vec2(float(k % 2), 0), id);
+    }
+};
+
+TEST_F(PenRules, ColourWaitsForTheCakeToLand) {
+    Cake_Arrage* s = Catch_The_Leaving_Pen();
+    Up(s->Pen_Sprite->getPosition());
+    engine_->advance(2.5);  // the pen at its rest, the second mold arrived
+    ASSERT_EQ(s->Mold_Sprite[1]->getOpacity(), 255);
+    Tap(Cake_Arrage::Mold_Arrival());
+    engine_->advance(0.3);
+    Down(Cake_Arrage::Pen_Rest());
+    ASSERT_TRUE(s->Is_Dragging);
+    Rub(s, 1);
+    EXPECT_EQ(s->Color_Layer[1]->getOpacity(), 0) << "colour with the cake still in the air";
+    engine_->advance(2.5);
+    ASSERT_TRUE(s->Cake_Landed(1));
+    Rub(s, 1);
+    EXPECT_EQ(s->Color_Layer[1]->getOpacity(), 255);
+}
+
+TEST_F(PenRules, ThePenCaughtLeavingColoursNothingUntilLetGo) {
+    Cake_Arrage* s = Catch_The_Leaving_Pen();
+    engine_->advance(2.0);
+    ASSERT_EQ(s->Mold_Sprite[1]->getOpacity(), 255);
+    Down(Cake_Arrage::Mold_Arrival(), 1);  // a second finger, kept down: any finger's release lets go the pen
+    engine_->advance(3.0);
+    ASSERT_TRUE(s->Cake_Landed(1));
+    ASSERT_TRUE(s->Is_Dragging);
+    Rub(s, 1);
+    EXPECT_EQ(s->Color_Layer[1]->getOpacity(), 0);
+    Up(s->Pen_Sprite->getPosition());
+    Up(Cake_Arrage::Mold_Arrival(), 1);
+    engine_->advance(0.5);
+    Down(Cake_Arrage::Pen_Rest());
+    Rub(s, 1);
+    EXPECT_EQ(s->Color_Layer[1]->getOpacity(), 255);
 }
 
 // ---------------------------------------------------------------------------

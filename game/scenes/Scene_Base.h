@@ -253,8 +253,7 @@ protected:
     // From now on, the hand `hand` shows the stage's next step whenever the child has
     // made no progress for kHint_Wait s: counted while touch is on, the scene shown
     // and not leaving, no tool carried and the hand at rest. It plays until the
-    // child acts (a pick hides the hand, Progress() stops it), and never over
-    // `back`. A hand showing anything while a tool is carried is hidden.
+    // child acts (a pick hides the hand, Progress() stops it), and never over `back`.
     void Watch_Hints(Hand_Indication* hand, const fw::Node* back) {
         Hint_Hand = hand;
         Hint_Keep_Off = back;
@@ -300,12 +299,7 @@ private:
     void Hint_Tick(float dt) {
         if (!Hint_Hand) return;
         const T& stage = *static_cast<const T*>(this);
-        if (stage.Carrying()) {
-            if (Hint_Hand->Hand_Busy()) Hint_Hand->HideHand();
-            Hint_Idle = 0;
-            return;
-        }
-        if (Hint_Hand->Hand_Busy()) {
+        if (stage.Carrying() || Hint_Hand->Hand_Busy()) {
             Hint_Idle = 0;
             return;
         }
