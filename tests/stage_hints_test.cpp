@@ -241,6 +241,50 @@ TEST_F(StageHints, AMissedStepBringsTheHandBackWithinTenSeconds) {
     }
 }
 
+// The wait counts only while touch is on, and starts again with every step done.
+TEST_F(StageHints, TheWaitCountsWhileTouchIsOnAndStartsAgainWithEachStep) {
+    {
+        SCOPED_TRACE("Cake_Making: touch held off for 8 s after a miss");
+        Watch_Stage(hnd_CMP1, Start<Cake_Making>()->Back_Button);
+        At(1.1);
+        Tap({393, 843});
+        At(1.5);
+        engine_->events().setEnabled(false);
+        EXPECT_FALSE(Watch(8).seen);
+        engine_->events().setEnabled(true);
+        const Shown s = Watch(10);
+        ASSERT_TRUE(s.seen);
+        EXPECT_GE(s.after, 5.0);
+    }
+    {
+        SCOPED_TRACE("Decoration_View: an item put on 4 s after the build");
+        Watch_Stage(hnd_DV[0], Start<Decoration_View>()->Back_Button);
+        At(4.0);
+        Tap({267, 842});
+        ASSERT_EQ(Stage<Decoration_View>()->Main_Cake[0]->getTag(), 1);
+        const Shown s = Watch(10);
+        ASSERT_TRUE(s.seen);
+        EXPECT_GE(s.after, 5.9);
+    }
+    {
+        SCOPED_TRACE("Cake_Arrage: the second mold tapped 4 s after the first layer");
+        Cake_Arrage* c = Start<Cake_Arrage>();
+        Watch_Stage(hnd_CA, c->Back_Button);
+        At(2.1);
+        Tap(Cake_Arrage::Mold_Arrival());
+        At(6.2);
+        Follow({true, false, Cake_Arrage::Pen_Rest(), c->Colour_Point(0), 0}, 300);
+        ASSERT_EQ(c->Layer_Index, 1);
+        At(Now() + 4.0);
+        Tap(Cake_Arrage::Mold_Arrival());
+        ASSERT_EQ(c->Mold_Sprite[1]->getOpacity(), 254) << "the second mold not tapped";
+        const Shown s = Watch(10);
+        ASSERT_TRUE(s.seen);
+        EXPECT_GE(s.after, 5.9);
+        EXPECT_FALSE(s.tap);
+    }
+}
+
 // The hand on the layering stage's pen ends where its tip colours the first
 // layer; rubbing there colours it, the finger lifted once before the end.
 TEST_F(StageHints, RubbingWhereThePenHandPointsColoursTheLayer) {
