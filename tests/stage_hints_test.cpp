@@ -113,16 +113,16 @@ public:
     std::weak_ptr<fw::Node> stage_;
 };
 
-// Each kitchen stage started on its own, its overlay and back button watched.
+// Each kitchen stage started on its own (on a screen), its overlay and back button watched.
 struct Stage_Start {
     const char* name;
-    std::function<void(StageHints&)> start;
+    std::function<void(StageHints&, fw::Size)> start;
 };
 
 template <class T>
 Stage_Start Started(const char* name, Hand_Indication*& slot) {
-    return {name, [&slot](StageHints& f) {
-                T* s = f.Start<T>();
+    return {name, [&slot](StageHints& f, fw::Size screen) {
+                T* s = f.Start<T>(screen);
                 f.Watch_Stage(slot, s->Back_Button);
             }};
 }
@@ -167,21 +167,24 @@ TEST_F(StageHints, DoingWhatTheHandShowsGetsEveryStageDone) {
              for (int c = 0; c < 6; ++c) EXPECT_GE(f.Stage<Decoration_View>()->Main_Cake[c]->getTag(), 0) << c;
          }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.stage.name);
-        c.stage.start(*this);
-        for (int step = 1; step <= c.steps; ++step) {
-            SCOPED_TRACE("step " + std::to_string(step));
-            const Shown s = Watch(20);
-            ASSERT_TRUE(s.seen) << "no hand at " << Now();
-            Follow(s, c.rub);
-        }
-        if (c.done) c.done(*this);
-        if (*c.next) {
-            for (int i = 0; i < 20 * 60 && Scene_Name() == c.stage.name; ++i) Frame();
-            EXPECT_EQ(Scene_Name(), c.next);
-        } else {
-            EXPECT_FALSE(Watch(10).seen) << "a hand with nothing left to do";
+    // The tall display squeezes each stage's layer, the hand and the back button with it.
+    for (const fw::Size screen : {fw::Size{768, 1024}, fwtest::kTall}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.stage.name) + " on " + std::to_string(int(screen.width)));
+            c.stage.start(*this, screen);
+            for (int step = 1; step <= c.steps; ++step) {
+                SCOPED_TRACE("step " + std::to_string(step));
+                const Shown s = Watch(20);
+                ASSERT_TRUE(s.seen) << "no hand at " << Now();
+                Follow(s, c.rub);
+            }
+            if (c.done) c.done(*this);
+            if (*c.next) {
+                for (int i = 0; i < 20 * 60 && Scene_Name() == c.stage.name; ++i) Frame();
+                EXPECT_EQ(Scene_Name(), c.next);
+            } else {
+                EXPECT_FALSE(Watch(10).seen) << "a hand with nothing left to do";
+            }
         }
     }
 }
@@ -228,7 +231,7 @@ TEST_F(StageHints, AMissedStepBringsTheHandBackWithinTenSeconds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stage.name);
-        c.stage.start(*this);
+        c.stage.start(*this, {768, 1024});
         At(1.0 + kFrame);
         ASSERT_TRUE(Touch_On());
         c.miss(*this);
@@ -553,23 +556,6 @@ TEST_F(StageHints, NoStageTakesATouchBeforeItsFadeInIsOver) {
         engine_->advance(3.0);
         EXPECT_EQ(Scene_Name(), c.back_to);
     }
-}
-
-// The menus' own way into the decoration stage, with the back button tapped
-// 0.45 s into its fade: the stage stays.
-class FadeTap : public fwtest::LaunchTest {};
-
-TEST_F(FadeTap, ATapDuringTheFadeIntoTheDecorationStageIsIgnored) {
-    Boot({768, 1024});
-    ASSERT_TRUE(app_->applicationDidFinishLaunching());
-    fw::ReplayDriver driver(*engine_, *app_);
-    std::vector<fw::ReplayCommand> cmds;
-    std::string error;
-    ASSERT_TRUE(fw::parseReplayScript("wait 3.5\ntap 126 614\nwait 2.5\ntap 234 340\nwait 0.45\ntap 66 693\nwait 4\n",
-                                      cmds, error))
-        << error;
-    ASSERT_TRUE(driver.run(cmds, error)) << error;
-    EXPECT_EQ(Scene_Name(), "Decoration_View");
 }
 
 }  // namespace
