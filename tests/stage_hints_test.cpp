@@ -248,7 +248,8 @@ TEST_F(StageHints, AMissedStepBringsTheHandBackWithinTenSeconds) {
 TEST_F(StageHints, TheWaitCountsWhileTouchIsOnAndStartsAgainWithEachStep) {
     {
         SCOPED_TRACE("Cake_Making: touch held off for 8 s after a miss");
-        Watch_Stage(hnd_CMP1, Start<Cake_Making>()->Back_Button);
+        fw::Node* back = Start<Cake_Making>()->Back_Button;
+        Watch_Stage(hnd_CMP1, back);
         At(1.1);
         Tap({393, 843});
         At(1.5);
@@ -261,7 +262,8 @@ TEST_F(StageHints, TheWaitCountsWhileTouchIsOnAndStartsAgainWithEachStep) {
     }
     {
         SCOPED_TRACE("Decoration_View: an item put on 4 s after the build");
-        Watch_Stage(hnd_DV[0], Start<Decoration_View>()->Back_Button);
+        fw::Node* back = Start<Decoration_View>()->Back_Button;
+        Watch_Stage(hnd_DV[0], back);
         At(4.0);
         Tap({267, 842});
         ASSERT_EQ(Stage<Decoration_View>()->Main_Cake[0]->getTag(), 1);
