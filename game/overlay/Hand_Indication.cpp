@@ -115,6 +115,7 @@ fw::Rect Hand_Indication::Hand_Area(const Hint& hint) const {
     const float y0 = std::min(hint.from.y, hint.to.y) - h, y1 = std::max(hint.from.y, hint.to.y);
     return {x0, y0, x1 - x0, y1 - y0};
 }
+
 void Hand_Indication::HideRound1() { Hide(Round_Sprite_1); }
 void Hand_Indication::HideRound2() { Hide(Round_Sprite_2); }
 

@@ -11,7 +11,7 @@
 //   hnd_CMP1->HideHand();
 //
 // A stage says what its next step is as a `Hint`; Show() plays it the way the
-// stages' own guidance does (the hand at 0.8, from at once, until hidden).
+// stages' own guidance does (the hand at 0.8, without delay, until hidden).
 #pragma once
 
 #include <cstdint>

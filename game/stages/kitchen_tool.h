@@ -1,7 +1,7 @@
 // What the kitchen stages share about their tools: the pick test, the drop test
 // on the bowl, the slide back after a miss, the bowl's layers growing in and
-// being stirred, and the looped sounds a stage has to stop when the child
-// leaves it.
+// being stirred, the looped sounds a stage has to stop when the child leaves
+// it, and the touch area of a control too small for a finger.
 //
 // Every test reads the boxes as the engine reports them (parent coordinates of
 // the tool, which is the stage layer's for the tools), so they keep working on
