@@ -124,10 +124,10 @@ TEST_F(GameReplay, QuietUnlessVerboseWhileTheDumpKeepsTheLog) {
     EXPECT_EQ(Stderr(), printed);
 }
 
-// The decoration stage takes touches during its own fade-in: an item chosen and the back
-// button pressed then lead back to the mode selection once the fade has ended, and the
-// mode selection takes touches again (the change used to be dropped, leaving no input).
-TEST_F(GameReplay, BackPressedDuringTheDecorationStagesFadeInLeadsBack) {
+// The decoration stage takes no touch before its fade-in is over (it switches touch on
+// at its build): the back button pressed 0.5 s into the fade does nothing, and once the
+// fade has ended the stage takes touches.
+TEST_F(GameReplay, BackPressedDuringTheDecorationStagesFadeInIsIgnored) {
     ASSERT_EQ(Run("wait 3.5\ntap 126 614\nwait 2.5\ntap 243 335\nwait 0.5\n"
                   "drag 62.7 720.9 151.6 683.9 0.2\nwait 0.1\ndump @/pressed.json\nwait 3\ndump @/after.json\n"),
               0)
@@ -136,7 +136,7 @@ TEST_F(GameReplay, BackPressedDuringTheDecorationStagesFadeInLeadsBack) {
     EXPECT_EQ(pressed["scene"], "Decoration_View");
     EXPECT_EQ(pressed["transition"], true);
     auto after = Dump("after.json");
-    EXPECT_EQ(after["scene"], "Level_Screen");
+    EXPECT_EQ(after["scene"], "Decoration_View");
     EXPECT_EQ(after["transition"], false);
     EXPECT_EQ(after["touch_enabled"], true);
 }

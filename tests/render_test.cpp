@@ -301,6 +301,26 @@ TEST(SoftwareRenderer, FullScreenPictureKeepsItsColumns) {
     EXPECT_EQ(wrong, 0);
 }
 
+// A picture as large as the window reaches every pixel of its four edges, on
+// the output sizes the game is shot at (each big quad is cut into tiles, and a
+// tile corner a hair short of the edge used to lose a column of 32 pixels).
+TEST(SoftwareRenderer, WindowSizedPictureCoversEveryEdgePixel) {
+    const Texture white = solid(13, 768, 1024, {255, 255, 255, 255});
+    const int sizes[][2] = {{768, 1024}, {390, 844}, {640, 1136}, {1536, 2048}, {2048, 1536}, {777, 1001}};
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(std::to_string(s[0]) + "x" + std::to_string(s[1]));
+        DrawList list;
+        list.logical = fw::Size(768, 1024);
+        fw::pushPicture(list, white, Affine{}, 255);
+        const Image img = renderAndLoad(list, s[0], s[1], "edges");
+        ASSERT_EQ(img.w, s[0]);
+        int dark = 0;
+        for (int x = 0; x < img.w; ++x) dark += (img.at(x, 0)[0] < 128) + (img.at(x, img.h - 1)[0] < 128);
+        for (int y = 0; y < img.h; ++y) dark += (img.at(0, y)[0] < 128) + (img.at(img.w - 1, y)[0] < 128);
+        EXPECT_EQ(dark, 0);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -195,10 +195,10 @@ TEST_F(CakeArrage, TappingTheMoldStacksItsCakeAndBringsThePen) {
     EXPECT_EQ(ca_->Mold_Sprite[0]->getPosition(), Cake_Arrage::Mold_Exit());
     EXPECT_EQ(ca_->Pen_Sprite->getPosition(), Cake_Arrage::Pen_Rest());
     EXPECT_EQ(ca_->Pen_Sprite->getOpacity(), 255);
-    // The hand slides from the pen to the bottom cake.
+    // The hand slides from the pen to where the pen's tip colours the bottom layer.
     EXPECT_EQ(hnd_CA->Hand_Sprite->getOpacity(), 255);
     engine_->advance(1.0 - kFrame);
-    EXPECT_EQ(hnd_CA->Hand_Sprite->getPosition(), ca_->Stack_Pos[0]);
+    EXPECT_EQ(hnd_CA->Hand_Sprite->getPosition(), Pen_Over(Layer_Pos(0)));
 }
 
 TEST_F(CakeArrage, RubbingFadesTheLayerInAndReleaseKeepsTheCount) {
@@ -384,32 +384,6 @@ TEST_F(CakeArrage, APenTakenWhileLeavingOrArrivingComesBackToItsRest) {
     }
 }
 
-// A layer finished before its cake has landed: the landing burst is still on that cake.
-TEST_F(CakeArrage, ABurstLandsOnTheCakeItsLayerBelongsTo) {
-    Build();
-    At(2.1);
-    Place_Cake(0);
-    Color_Layer(0);
-    engine_->advance(0.3);
-    // Most of layer 1 with the pen taken on its way out; the count is kept.
-    Down(ca_->Pen_Sprite->getPosition());
-    Rub(Layer_Pos(1), 240);
-    Up(Pen_Over(Layer_Pos(1)));
-    engine_->advance(0.3);
-    ASSERT_EQ(ca_->Mold_Sprite[1]->getOpacity(), 255);
-    Tap(Cake_Arrage::Mold_Arrival());
-    const double tap = engine_->time() - kFrame;
-    Down(Cake_Arrage::Pen_Rest());
-    Rub(Layer_Pos(1), 11);
-    ASSERT_EQ(ca_->Layer_Index, 2) << "layer 1 done";
-    ASSERT_EQ(ca_->Mold_Index, 2);
-    EXPECT_EQ(hnd_CA->Tool_Particle->getPosition(), Layer_Pos(1));
-    ASSERT_LT(engine_->time() - tap, 2.5);
-    engine_->advance(tap + 2.5 + kFrame - engine_->time());
-    EXPECT_EQ(ca_->Cake_Sprite[1]->getPosition(), ca_->Stack_Pos[1]);
-    EXPECT_EQ(hnd_CA->Tool_Particle->getPosition(), ca_->Stack_Pos[1]);
-}
-
 TEST_F(CakeArrage, ATouchOnBothTheMoldAndThePenDoesBoth) {
     Build();
     At(2.1);
@@ -440,29 +414,35 @@ TEST_F(CakeArrage, TheBackButtonUnderThePenOnlyPicksThePen) {
     EXPECT_EQ(Scene_Name(), "Cake_Arrage");
 }
 
-// A child who grabs the pen again while it is leaving can color the next
-// layers before their molds have come in.
+// A child who grabs the pen again while it is leaving colours nothing with it:
+// each layer waits for its own cake, every mold is tapped and leaves, and the
+// stage hands over.
 TEST_F(CakeArrage, RushingAheadOfTheMoldsNeverBreaks) {
     Build();
     At(2.1);
     Play_Cakes(1);
-    // Layer 1 at once, while its mold is still coming in.
-    engine_->advance(kFrame);
-    Down(ca_->Pen_Sprite->getPosition());
-    ASSERT_TRUE(ca_->Is_Dragging);
-    Rub(Layer_Pos(1), 251, false);
-    EXPECT_EQ(ca_->Color_Layer[1]->getOpacity(), 255);
-    Up(Pen_Over(Layer_Pos(1)));
-    double second = engine_->time();
-    // Layer 2 as the pen leaves again.
-    engine_->advance(0.3);
-    Down(ca_->Pen_Sprite->getPosition());
-    ASSERT_TRUE(ca_->Is_Dragging);
-    Rub(Layer_Pos(2), 251, false);
-    EXPECT_EQ(ca_->Color_Layer[2]->getOpacity(), 255);
-    Up(Pen_Over(Layer_Pos(2)));
-    EXPECT_EQ(ca_->Mold_Index, 3);
+    double last = 0;
+    for (int i = 1; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        engine_->advance(kFrame);
+        Down(ca_->Pen_Sprite->getPosition());
+        ASSERT_TRUE(ca_->Is_Dragging);
+        Rub(Layer_Pos(i), 251, false);
+        EXPECT_EQ(ca_->Color_Layer[i]->getOpacity(), 0) << "colour before its cake";
+        Up(Pen_Over(Layer_Pos(i)));
+        EXPECT_EQ(ca_->Mold_Index, i);
+        engine_->advance(0.2 + kFrame);
+        Place_Cake(i);
+        Color_Layer(i);
+        EXPECT_EQ(ca_->Color_Layer[i]->getOpacity(), 255);
+        last = engine_->time();
+        if (i < 2) engine_->advance(2.1);
+    }
     EXPECT_EQ(ca_->Layer_Index, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ca_->Cake_Sprite[i]->getPosition(), ca_->Stack_Pos[i]) << i;
+        EXPECT_EQ(ca_->Mold_Sprite[i]->getPosition(), Cake_Arrage::Mold_Exit()) << i;
+    }
 
     // Nothing is left to color: the pen still follows, nothing counts or plays.
     engine_->advance(kFrame);
@@ -475,14 +455,10 @@ TEST_F(CakeArrage, RushingAheadOfTheMoldsNeverBreaks) {
     Up(Pen_Over(Layer_Pos(2)));
     EXPECT_EQ(Sounds_From(mark), std::vector<std::string>{"tap button.mp3"});
 
-    // Each mold that arrives becomes ready itself; then the stage hands over.
-    engine_->advance(second + 2.1 - engine_->time());
+    // The third layer was done a frame before `last`: 2 s from then.
+    engine_->advance(last + 2.0 - 3 * kFrame - engine_->time());
     EXPECT_EQ(Scene_Name(), "Cake_Arrage");
-    for (int i = 1; i < 3; ++i) {
-        EXPECT_EQ(ca_->Mold_Sprite[i]->getPosition(), Cake_Arrage::Mold_Arrival()) << i;
-        EXPECT_EQ(ca_->Mold_Sprite[i]->getOpacity(), 255) << i;
-    }
-    engine_->advance(0.3);
+    engine_->advance(3 * kFrame);
     EXPECT_EQ(Scene_Name(), "Decoration_View");
 }
 

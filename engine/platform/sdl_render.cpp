@@ -250,6 +250,17 @@ void SdlRenderer::addQuad(const SDL_Vertex (&c)[4]) {
         SDL_Vertex v = c[0];
         v.position.x = mixf(c[0].position.x, c[1].position.x, c[2].position.x, c[3].position.x);
         v.position.y = mixf(c[0].position.y, c[1].position.y, c[2].position.y, c[3].position.y);
+        // On an edge that runs straight across or up, the coordinate the two ends share
+        // is taken as it is: SDL truncates positions to whole pixels, and the mix above
+        // can land a hair short (767.99994), which cost a tile the window's last column.
+        auto keep = [&](const SDL_FPoint& p, const SDL_FPoint& q) {
+            if (p.x == q.x) v.position.x = p.x;
+            if (p.y == q.y) v.position.y = p.y;
+        };
+        if (s == 0) keep(c[0].position, c[3].position);
+        if (s == 1) keep(c[1].position, c[2].position);
+        if (t == 0) keep(c[0].position, c[1].position);
+        if (t == 1) keep(c[3].position, c[2].position);
         v.tex_coord.x = mixf(c[0].tex_coord.x, c[1].tex_coord.x, c[2].tex_coord.x, c[3].tex_coord.x);
         v.tex_coord.y = mixf(c[0].tex_coord.y, c[1].tex_coord.y, c[2].tex_coord.y, c[3].tex_coord.y);
         return v;

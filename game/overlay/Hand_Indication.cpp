@@ -1,5 +1,6 @@
 #include "game/overlay/Hand_Indication.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/action.h"
@@ -11,6 +12,9 @@ namespace frostwick {
 namespace {
 
 std::uint32_t Cycles(int repeat) { return static_cast<std::uint32_t>(repeat); }
+
+// The size the stages show the hand at.
+constexpr float kShow_Scale = 0.8f;
 
 // Transparent and parked: the end of every sequence.
 fw::ActionPtr Fade_Out_And_Park() {
@@ -94,6 +98,24 @@ void Hand_Indication::Hide(fw::Node* node) {
 }
 
 void Hand_Indication::HideHand() { Hide(Hand_Sprite); }
+
+void Hand_Indication::Show(const Hint& hint) {
+    if (hint.kind == Hint::Slide) OneWayMove(hint.from, hint.to, 0, 0, kShow_Scale, -1);
+    if (hint.kind == Hint::Blink) Blink(hint.from, 0, 0, kShow_Scale, -1);
+}
+
+bool Hand_Indication::Hand_Busy() const { return Hand_Sprite->getNumberOfRunningActions() > 0; }
+
+// The hand hangs from its fingertip: 30 % of its width left of it, the rest right,
+// its whole height below. A slide is straight, so both ends bound it.
+fw::Rect Hand_Indication::Hand_Area(const Hint& hint) const {
+    const fw::Size pic = Hand_Sprite->getContentSize();
+    const float s = POS_AVG() * kShow_Scale, w = pic.width * s, h = pic.height * s;
+    const float x0 = std::min(hint.from.x, hint.to.x) - 0.3f * w, x1 = std::max(hint.from.x, hint.to.x) + 0.7f * w;
+    const float y0 = std::min(hint.from.y, hint.to.y) - h, y1 = std::max(hint.from.y, hint.to.y);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 void Hand_Indication::HideRound1() { Hide(Round_Sprite_1); }
 void Hand_Indication::HideRound2() { Hide(Round_Sprite_2); }
 

@@ -9,8 +9,12 @@
 //   hnd_CMP1->OneWayMove(from, to, 0, 0.1f, 0.8f, -1);
 //   ...
 //   hnd_CMP1->HideHand();
+//
+// A stage says what its next step is as a `Hint`; Show() plays it the way the
+// stages' own guidance does (the hand at 0.8, without delay, until hidden).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +24,18 @@
 #include "engine/particles.h"
 
 namespace frostwick {
+
+// One step as the hand shows it: slide from `from` to `to` (pick there, drop or
+// rub here), or blink on `from` (tap there). Points in the overlay's coordinates.
+struct Hint {
+    enum Kind : std::uint8_t { None, Slide, Blink };
+    Kind kind = None;
+    fw::Vec2 from, to;
+
+    static Hint Drag(fw::Vec2 from, fw::Vec2 to) { return {Slide, from, to}; }
+    static Hint Tap(fw::Vec2 at) { return {Blink, at, at}; }
+    explicit operator bool() const { return kind != None; }
+};
 
 class Hand_Indication : public fw::Layer {
 public:
@@ -39,6 +55,12 @@ public:
     void Blink(fw::Vec2 pos, int rot, float delay, float scale, int repeat);
     // Stops and hides the hand at once.
     void HideHand();
+    // Plays `hint` until HideHand: a OneWayMove or a Blink, rotation 0, no delay, scale 0.8.
+    void Show(const Hint& hint);
+    // The hand runs a sequence (showing something, or about to).
+    bool Hand_Busy() const;
+    // Everything the hand covers while it shows `hint`.
+    fw::Rect Hand_Area(const Hint& hint) const;
 
     // Ring 1 / ring 2 pulses at pos (0.4 s up to 1.1, 0.4 s down to 0.9).
     void Round1Indi1(fw::Vec2 pos, float delay, int repeat);

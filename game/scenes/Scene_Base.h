@@ -18,7 +18,12 @@
 //   - a scene may declare its own `BackSeen` (ending with Scene_Base's) to add
 //     to its leaving; the back key and the back button call the scene's one;
 //   - for the stages: Add_Guidance() for the `Hand_Indication` overlay and the
-//     mirrored back button (Add_Back_Button / Press_Back_Button).
+//     mirrored back button (Add_Back_Button / Press_Back_Button);
+//   - the hint that comes back (Watch_Hints): a stage that says what its next
+//     step is (`Hint Next_Hint() const`), whether the child carries a tool
+//     (`bool Carrying() const`) and when the child gets on (Progress()) has the
+//     hand show that step again after kHint_Wait seconds without progress;
+//   - no touch is taken while the scene is still fading in.
 //
 // A scene customises it with static members (all optional):
 //   static constexpr const char* kEntry_Sound = "Tool entry.mp3";  // default ""
@@ -166,6 +171,20 @@ public:
         }
     }
 
+    // Seconds without progress, with touch on, before the hand shows the next step again.
+    static constexpr float kHint_Wait = 6.0f;
+
+    // The child got on with the stage (an ingredient in, a drop, a stroke of colour,
+    // an item placed): the wait starts again, and a hint brought back stops.
+    void Progress() {
+        Hint_Idle = 0;
+        if (Hint_Back && Hint_Hand && Hint_Hand->Hand_Busy()) Hint_Hand->HideHand();
+        Hint_Back = false;
+    }
+
+    // Each frame while the hints are watched.
+    void update(float dt) override { Hint_Tick(dt); }
+
     // The scene's touch handlers; `Touch_Point` is already set when they run.
     virtual bool onTouchBegan(fw::Touch*, fw::Event*) { return true; }
     virtual void onTouchMoved(fw::Touch*, fw::Event*) {}
@@ -200,6 +219,8 @@ protected:
         scheduleOnce([this] { KeyBackON(); }, 2.0f);
         auto listener = fw::TouchListener::create();
         listener->onTouchBegan = [this](fw::Touch* t, fw::Event* e) {
+            // Not seen yet: the touch is not taken, nor its moves and its end.
+            if (fw::director().isInTransition()) return false;
             Touch_Prologue(t);
             return onTouchBegan(t, e);
         };
@@ -229,6 +250,19 @@ protected:
         return slot;
     }
 
+    // From now on, the hand `hand` shows the stage's next step whenever the child has
+    // made no progress for kHint_Wait s: counted while touch is on, the scene shown
+    // and not leaving, no tool carried and the hand at rest. It plays until the
+    // child acts (a pick hides the hand, Progress() stops it), and never over `back`.
+    void Watch_Hints(Hand_Indication* hand, const fw::Node* back) {
+        Hint_Hand = hand;
+        Hint_Keep_Off = back;
+        if (hand) scheduleUpdate();
+    }
+    // What a stage that watches its hints says (these defaults: nothing, never).
+    Hint Next_Hint() const { return {}; }
+    bool Carrying() const { return false; }
+
     // The stages' back button: "Btn_Next.png" mirrored left to right.
     // yFactor multiplies the vertical scale (Scale_XY in the decoration stage).
     fw::Sprite* Add_Back_Button(fw::Vec2 pos, float yFactor = 1.0f, int z = 10) {
@@ -248,6 +282,38 @@ protected:
         b->runAction(fw::sequence(fw::scaleTo(0.2f, -POSX() * 0.9f, POSY() * 0.9f * yFactor),
                                   fw::scaleTo(0.2f, -POSX(), POSY() * yFactor),
                                   fw::call([this] { static_cast<T*>(this)->BackSeen(); })));
+    }
+
+    // `hint` keeps the hand off the back button all the way.
+    bool Clear_Of_Back(const Hint& hint) const {
+        return !Hint_Hand || !Hint_Keep_Off ||
+               !Hint_Hand->Hand_Area(hint).intersectsRect(Hint_Keep_Off->getBoundingBox());
+    }
+
+private:
+    Hand_Indication* Hint_Hand = nullptr;      // the overlay of this scene (watched hints only)
+    const fw::Node* Hint_Keep_Off = nullptr;  // what the hand must never cover
+    float Hint_Idle = 0;                       // seconds counted towards the next hint
+    bool Hint_Back = false;                    // the hand plays a hint brought back by Hint_Tick
+
+    void Hint_Tick(float dt) {
+        if (!Hint_Hand) return;
+        const T& stage = *static_cast<const T*>(this);
+        if (stage.Carrying() || Hint_Hand->Hand_Busy()) {
+            Hint_Idle = 0;
+            return;
+        }
+        Hint_Back = false;
+        // The clock stands while nothing can be done or seen: touch off, a fade, a
+        // panel over the scene, the way back.
+        fw::Director& d = fw::director();
+        if (!fw::events().isEnabled() || d.isInTransition() || d.getOverlay() || Going_Back) return;
+        Hint_Idle += dt;
+        if (Hint_Idle < kHint_Wait) return;
+        const Hint next = stage.Next_Hint();
+        if (!next || !Clear_Of_Back(next)) return;
+        Hint_Hand->Show(next);
+        Hint_Back = true;
     }
 };
 

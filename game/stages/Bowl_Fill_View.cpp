@@ -75,12 +75,18 @@ bool Bowl_Fill_View::init() {
     hnd_BFV->OneWayMove(Star_Bowl->getPosition(), Mold_Sprite[0]->getPosition(), 0, 0, 0.8f, -1);
 
     Back_Button = Add_Back_Button({X * 66, Y * 947});
+    Watch_Hints(hnd_BFV, Back_Button);
 
     if (isIphon5) Tall_Display_Fit(this, BG_Sprite);
 
     // Key input 2 s later, the touch listener, touch on after 1 s.
     Build_Epilogue();
     return true;
+}
+
+Hint Bowl_Fill_View::Next_Hint() const {
+    if (!Ready(Star_Bowl)) return {};
+    return Hint::Drag(Star_Bowl->getPosition(), Mold_Sprite[0]->getPosition());
 }
 
 bool Bowl_Fill_View::onTouchBegan(fw::Touch*, fw::Event*) {
@@ -106,6 +112,7 @@ void Bowl_Fill_View::onTouchEnded(fw::Touch*, fw::Event*) {
 
     // Only the first mold is a target: its centre has to be under the bowl.
     if (Touched(Star_Bowl, Mold_Sprite[0]->getPosition())) {
+        Progress();
         Pour_Sequence();
     } else {
         Star_Shadow->setVisible(true);

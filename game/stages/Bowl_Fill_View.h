@@ -29,6 +29,10 @@ public:
     void onTouchMoved(fw::Touch* touch, fw::Event* event) override;
     void onTouchEnded(fw::Touch* touch, fw::Event* event) override;
 
+    // The step due now as the hand shows it: the ready bowl onto the first mold.
+    Hint Next_Hint() const;
+    bool Carrying() const { return Is_Dragging; }
+
     fw::Sprite* BG_Sprite = nullptr;
     fw::Sprite* Star_Bowl = nullptr;    // dragged; parent of the three below
     fw::Sprite* Star_Shadow = nullptr;  // hidden while the bowl is carried

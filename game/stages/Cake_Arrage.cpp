@@ -21,6 +21,13 @@ fw::Vec2 Cake_Arrage::Mold_Arrival() { return At(374, 724); }
 fw::Vec2 Cake_Arrage::Mold_Exit() { return At(-500, 724); }
 fw::Vec2 Cake_Arrage::Pen_Rest() { return At(684, 605); }
 fw::Vec2 Cake_Arrage::Pen_Exit() { return At(1300, 605); }
+fw::Vec2 Cake_Arrage::Probe_Offset() { return At(-70, -110); }
+
+fw::Vec2 Cake_Arrage::Colour_Point(int i) const { return Color_Layer[i]->getPosition() - Probe_Offset(); }
+
+bool Cake_Arrage::Cake_Landed(int i) const {
+    return Cake_Sprite[i]->getOpacity() == 255 && Cake_Sprite[i]->getNumberOfRunningActions() == 0;
+}
 
 Pictures Cake_Arrage::Scene_Pictures() {
     return Join({Stage_Pictures(),
@@ -95,6 +102,7 @@ bool Cake_Arrage::init() {
     Pen_Tip->setVisible(false);
 
     Back_Button = Add_Back_Button(At(66, 947));
+    Watch_Hints(hnd_CA, Back_Button);
 
     if (isIphon5) Tall_Display_Fit(this, BG_Sprite);
     Build_Epilogue();
@@ -116,6 +124,8 @@ bool Cake_Arrage::onTouchBegan(fw::Touch*, fw::Event*) {
     if (Touched(Pen_Sprite, Touch_Point) && Pen_Sprite->getOpacity() == kReady && !Is_Dragging) {
         Tap_Sound();
         Is_Dragging = true;
+        Pen_Spent = Pen_Leaving;
+        Pen_Leaving = false;
         Pen_Sprite->stopAllActions();  // taken while leaving or arriving: it is the finger's now
         hnd_CA->HideHand();
         return true;
@@ -126,6 +136,7 @@ bool Cake_Arrage::onTouchBegan(fw::Touch*, fw::Event*) {
 }
 
 void Cake_Arrage::Tap_Mold(int i) {
+    Progress();
     Tap_Sound();
     Mold_Sprite[i]->setOpacity(kLocked);
     hnd_CA->HideHand();
@@ -140,8 +151,9 @@ void Cake_Arrage::Tap_Mold(int i) {
 
     // The pen comes in; the first time the hand shows how to use it.
     Pen_Sprite->runAction(fw::sequence(fw::delay(3.0f), fw::moveTo(1.0f, Pen_Rest()), fw::call([this, i] {
+                                           // The fingertip ends where the pen's tip colours the layer.
                                            if (i == 0)
-                                               hnd_CA->OneWayMove(Pen_Rest(), Stack_Pos[Mold_Index], 0, 0, 0.8f, -1);
+                                               hnd_CA->OneWayMove(Pen_Rest(), Colour_Point(Mold_Index), 0, 0, 0.8f, -1);
                                            Pen_Sprite->setOpacity(kReady);
                                        })));
 }
@@ -150,16 +162,24 @@ void Cake_Arrage::onTouchMoved(fw::Touch*, fw::Event*) {
     if (!Is_Dragging) return;
     Pen_Sprite->setPosition(Touch_Point);
     fw::Vec2 pen = Pen_Sprite->getPosition();
-    Pen_Tip->setPosition(pen.x - POSX() * 70, pen.y - POSY() * 110);
-    // After the third layer there is nothing left to color.
-    if (Layer_Index > 2) return;
+    Pen_Tip->setPosition(pen + Probe_Offset());
+    // After the third layer there is nothing left to color; nor before its cake is there.
+    if (Layer_Index > 2 || Pen_Spent || !Cake_Landed(Layer_Index)) return;
     fw::Sprite* layer = Color_Layer[Layer_Index];
     if (Dropped_On(Pen_Tip, layer) && layer->getOpacity() <= kLast_Stroke) Stroke();
+}
+
+Hint Cake_Arrage::Next_Hint() const {
+    if (Mold_Index < 3 && Mold_Sprite[Mold_Index]->getOpacity() == kReady) return Hint::Tap(Mold_Arrival());
+    if (Layer_Index < 3 && Cake_Landed(Layer_Index) && Ready(Pen_Sprite) && Pen_Sprite->getPosition() == Pen_Rest())
+        return Hint::Drag(Pen_Rest(), Colour_Point(Layer_Index));
+    return {};
 }
 
 void Cake_Arrage::Stroke() {
     fw::Sprite* layer = Color_Layer[Layer_Index];
     layer->setOpacity(layer->getOpacity() + 1);
+    Progress();
     if (!Sound_Lock) {
         fw::log("Sound_Play....");
         Sound_Lock = true;
@@ -175,7 +195,9 @@ void Cake_Arrage::Layer_Done(int i) {
     Color_Layer[i]->setOpacity(kLayer_Done);
     Is_Dragging = false;
     Park(Pen_Tip);
-    Pen_Sprite->runAction(fw::sequence(fw::moveTo(0.2f, Pen_Rest()), fw::moveTo(1.0f, Pen_Exit())));
+    Pen_Leaving = true;
+    Pen_Sprite->runAction(fw::sequence(fw::moveTo(0.2f, Pen_Rest()), fw::moveTo(1.0f, Pen_Exit()),
+                                       fw::call([this] { Pen_Leaving = false; })));
     ++Mold_Index;
     ++Layer_Index;
     if (Mold_Index <= 2) Bring_Mold(Mold_Index);
@@ -184,6 +206,7 @@ void Cake_Arrage::Layer_Done(int i) {
 void Cake_Arrage::onTouchEnded(fw::Touch*, fw::Event*) {
     if (!Is_Dragging) return;
     Is_Dragging = false;
+    Pen_Spent = false;
     Hold_Touch(0.2f);
     Park(Pen_Tip);
     Pen_Sprite->stopAllActions();

@@ -8,6 +8,9 @@
 //   Mold_Sprite[i] opacity   254 not tappable (sliding in, after the tap), 255 ready
 //   Pen_Sprite opacity       254 until its first arrival, 255 from then on
 //   Color_Layer[i] opacity   0.. counts the strokes, up to 251; 255 = layer done
+//   Cake_Sprite[i]           landed on the plate: opaque with its flight over
+// A layer takes colour only over a cake that has landed, and never from a pen
+// caught on its way out after the layer before.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +48,17 @@ public:
     static fw::Vec2 Mold_Exit();
     static fw::Vec2 Pen_Rest();
     static fw::Vec2 Pen_Exit();
+    // Where the pen's tip sits, from the point under the finger.
+    static fw::Vec2 Probe_Offset();
+    // Where the finger holds the pen for its tip to be on the middle of layer i.
+    fw::Vec2 Colour_Point(int i) const;
+    // Cake i lies on the plate, its flight and growth over.
+    bool Cake_Landed(int i) const;
+
+    // The step due now as the hand shows it: a tap on the mold that is ready, or
+    // the pen from its rest onto the layer of a cake that has landed.
+    Hint Next_Hint() const;
+    bool Carrying() const { return Is_Dragging; }
 
     fw::Vec2 Stack_Pos[5];
     fw::Sprite* BG_Sprite = nullptr;
@@ -61,6 +75,10 @@ public:
     fw::Sprite* Pen_Tip = nullptr;
     bool Sound_Lock = false;
     fw::Sprite* Back_Button = nullptr;
+    // The pen is on its way out after a layer; a pen caught then colours nothing
+    // until it is let go.
+    bool Pen_Leaving = false;
+    bool Pen_Spent = false;
 
 private:
     void Tap_Mold(int i);

@@ -107,10 +107,20 @@ bool Cake_Making::init() {
     Back_Button = Add_Back_Button({X * 66, Y * 947});
 
     hnd_CMP1->OneWayMove(Flour_Shovel->getPosition(), Bowl_Sprite->getPosition(), 0, 0.1f, 0.8f, -1);
+    Watch_Hints(hnd_CMP1, Back_Button);
 
     if (isIphon5) Tall_Display_Fit(this, BG_Sprite);
     Build_Epilogue();
     return true;
+}
+
+// Every scoop as the first one is shown: from the shovel in the bag.
+Hint Cake_Making::Next_Hint() const {
+    const fw::Vec2 bowl = Bowl_Sprite->getPosition();
+    if (Ready(Flour_Bag, Flour_Shovel)) return Hint::Drag(Flour_Shovel->getPosition(), bowl);
+    for (const fw::Sprite* tool : {Salt_Pack, Baking_Bowl, Mix_Hand})
+        if (Ready(tool)) return Hint::Drag(tool->getPosition(), bowl);
+    return {};
 }
 
 fw::Node* Cake_Making::Carried() const {
@@ -160,6 +170,7 @@ void Cake_Making::onTouchEnded(fw::Touch*, fw::Event*) {
     Hold_Touch(0.2f);
 
     const bool hit = Dropped_On(Carried(), Bowl_Sprite);
+    if (hit) Progress();
     switch (Selected_Tool) {
         case Tool_Flour:
             if (hit) {

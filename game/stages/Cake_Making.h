@@ -37,6 +37,11 @@ public:
     // A loop still playing when the scene is released stops with it.
     void onExit() override;
 
+    // The step due now as the hand shows it: the ready tool into the bowl (none
+    // while the tools are on their way).
+    Hint Next_Hint() const;
+    bool Carrying() const { return Is_Dragging; }
+
     bool Is_Dragging = false;
     std::int32_t Selected_Tool = Tool_None;
     fw::Sprite* BG_Sprite = nullptr;

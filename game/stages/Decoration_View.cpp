@@ -154,6 +154,8 @@ bool Decoration_View::init() {
     }
 
     Back_Button = Add_Back_Button({X * 66, Y * 693}, Scale_XY, 0);
+    Place_Arrow_Areas();
+    Watch_Hints(hnd_DV[0], Back_Button);
 
     Build_Epilogue();
     Selected_Effect();  // ends with touch on: the stage reacts at once
@@ -172,8 +174,44 @@ void Decoration_View::Selected_Effect() {
 
 void Decoration_View::VideoAdsCall() { Ads::Show("gameover"); }
 
-bool Decoration_View::Arrow_Ready(const fw::Sprite* arrow) const {
-    return Touched(arrow, Touch_Point) && arrow->getOpacity() == 255;
+void Decoration_View::Place_Arrow_Areas() {
+    fw::Sprite* arrows[4] = {Main_Next, Main_Pre, Sub_Next, Sub_Pre};
+    fw::Rect* areas[4] = {&Main_Next_Area, &Main_Pre_Area, &Sub_Next_Area, &Sub_Pre_Area};
+    std::vector<fw::Rect> controls = {Back_Button->getBoundingBox()};
+    for (int c = 0; c < kPage_Buttons; ++c) controls.push_back(Main_Button[c]->getBoundingBox());
+    for (int i = 0; i < kPage_Items; ++i) controls.push_back(Sub_Frame[0][i]->getBoundingBox());
+    for (int k = 0; k < 4; ++k) {
+        std::vector<fw::Rect> others = controls;
+        for (fw::Sprite* a : arrows)
+            if (a != arrows[k]) others.push_back(a->getBoundingBox());
+        *areas[k] = Finger_Area(arrows[k]->getBoundingBox(), others);
+    }
+}
+
+bool Decoration_View::Arrow_Ready(const fw::Sprite* arrow, const fw::Rect& area) const {
+    return area.containsPoint(Touch_Point) && arrow->getOpacity() == 255;
+}
+
+Hint Decoration_View::Next_Hint() const {
+    const int s = Selected_Main;
+    if (Main_Cake[s]->getTag() < 0)
+        for (const fw::Sprite* f : Sub_Frame[s]) {
+            const Hint tap = Hint::Tap(f->getPosition());
+            if (f->isVisible() && f->getOpacity() == 255 && f->getNumberOfRunningActions() == 0 && Clear_Of_Back(tap))
+                return tap;
+        }
+    for (int c = 0; c < kCategories; ++c) {
+        const fw::Sprite* b = Main_Button[c];
+        if (c != s && Main_Cake[c]->getTag() < 0 && b->isVisible() && b->getNumberOfRunningActions() == 0)
+            return Hint::Tap(b->getPosition());
+    }
+    for (int c = 0; c < kCategories; ++c) {
+        const fw::Sprite* arrow = c < kPage_Buttons ? Main_Pre : Main_Next;
+        if (c != s && Main_Cake[c]->getTag() < 0 && !Main_Button[c]->isVisible() && arrow->getOpacity() == 255 &&
+            arrow->getNumberOfRunningActions() == 0)
+            return Hint::Tap(arrow->getPosition());
+    }
+    return {};
 }
 
 void Decoration_View::Press_Arrow(fw::Sprite* pressed, fw::Sprite* partner) {
@@ -220,6 +258,7 @@ void Decoration_View::Show_Category_Items(int c) {
 
 void Decoration_View::Apply_Item(int i) {
     const int s = Selected_Main;
+    Progress();
     Tap_Sound();
 
     fw::Sprite* badge = Sub_Video[s][i];
@@ -254,22 +293,27 @@ bool Decoration_View::onTouchBegan(fw::Touch*, fw::Event*) {
     const fw::Vec2 p = Touch_Point;
 
     // Panel controls: the first that takes the touch acts.
-    if (Arrow_Ready(Main_Next)) {
+    if (Arrow_Ready(Main_Next, Main_Next_Area)) {
+        Progress();
         Press_Arrow(Main_Next, Main_Pre);
         Show_Button_Page(kPage_Buttons, 0.1f, 0.1f);
-    } else if (Arrow_Ready(Main_Pre)) {
+    } else if (Arrow_Ready(Main_Pre, Main_Pre_Area)) {
+        Progress();
         Press_Arrow(Main_Pre, Main_Next);
         Show_Button_Page(0, 0.2f, 0.2f);
-    } else if (Arrow_Ready(Sub_Next)) {
+    } else if (Arrow_Ready(Sub_Next, Sub_Next_Area)) {
+        Progress();
         Press_Arrow(Sub_Next, Sub_Pre);
         Show_Item_Page(kPage_Items);
-    } else if (Arrow_Ready(Sub_Pre)) {
+    } else if (Arrow_Ready(Sub_Pre, Sub_Pre_Area)) {
+        Progress();
         Press_Arrow(Sub_Pre, Sub_Next);
         Show_Item_Page(0);
     } else {
         for (int c = 0; c < kCategories; ++c) {
             fw::Sprite* b = Main_Button[c];
             if (!Touched(b, p) || b->getNumberOfRunningActions() != 0 || !b->isVisible()) continue;
+            Progress();
             Tap_Sound();
             Selected_Main = c;
             Selected_Effect();

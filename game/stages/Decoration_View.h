@@ -16,6 +16,8 @@
 //     the shown item page, opacity 255 for the selected category, else 0;
 //   - `Sub_Video`[c][i]: marked visible for items 4, 7 and 10, always transparent;
 //   - `Main_Cake`[c]: tag = index of the item on the cake, -1 for none.
+// The arrows answer a finger on a touch area larger than their pictures
+// (Finger_Area), growing away from their neighbours.
 #pragma once
 
 #include "game/scenes/Scene_Base.h"
@@ -42,6 +44,11 @@ public:
     // Shows the "gameover" placement and waits for nothing.
     void VideoAdsCall();
 
+    // The step due now as the hand shows it: an item of the chosen category while
+    // it has none on the cake, else a category that has none (or the arrow to its
+    // page); nothing once every category is on the cake.
+    Hint Next_Hint() const;
+
     fw::Sprite* BG_Sprite = nullptr;
     fw::Sprite* Panel_Sprite = nullptr;
     fw::Sprite* Main_Next = nullptr;  // shows category page 2
@@ -57,10 +64,14 @@ public:
     fw::Sprite* Cake_Mandala = nullptr;
     fw::Sprite* Main_Cake[kCategories] = {};  // each category's decoration on the cake
     fw::Sprite* Back_Button = nullptr;
+    // Where a finger works each arrow.
+    fw::Rect Main_Next_Area, Main_Pre_Area, Sub_Next_Area, Sub_Pre_Area;
 
 private:
-    // A paging arrow reacts while it is at full opacity.
-    bool Arrow_Ready(const fw::Sprite* arrow) const;
+    // The touch is on the arrow's area and the arrow at full opacity.
+    bool Arrow_Ready(const fw::Sprite* arrow, const fw::Rect& area) const;
+    // The arrows' touch areas, from the boxes of every control at rest.
+    void Place_Arrow_Areas();
     // Tap sound and touch off; the pressed arrow dims and its partner in the row
     // lights up; the pressed one squeezes and springs back (0.3 s), then touch
     // comes back on.

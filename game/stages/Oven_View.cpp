@@ -86,11 +86,19 @@ bool Oven_View::init() {
     hnd_OV->OneWayMove(Drag_Mold->getPosition(), Oven_Sprite->getPosition(), 0, 0.1f, 0.8f, -1);
 
     Back_Button = Add_Back_Button({X * 66, Y * 947});
+    Watch_Hints(hnd_OV, Back_Button);
 
     if (isIphon5) Tall_Display_Fit(this, BG_Sprite);
 
     Build_Epilogue();
     return true;
+}
+
+Hint Oven_View::Next_Hint() const {
+    if (Ready(Drag_Mold)) return Hint::Drag(Drag_Mold->getPosition(), Oven_Sprite->getPosition());
+    const int s = Switch_Sprite->getOpacity();
+    if (s == kReady || s == kPlaced) return Hint::Tap(Switch_Blink_Point());
+    return {};
 }
 
 // The touch as a point in the oven's coordinates. Touch_Point is already in this
@@ -115,6 +123,7 @@ bool Oven_View::onTouchBegan(fw::Touch*, fw::Event*) {
         hnd_OV->HideHand();
         Switch_Sprite->setOpacity(kInert);
         Switch_Sprite->setTexture("OV_On.png");
+        Progress();
         StartAnimation();
     } else if (on_switch && Switch_Sprite->getOpacity() == kPlaced) {
         fw::audio().stopAllEffects();
@@ -123,6 +132,7 @@ bool Oven_View::onTouchBegan(fw::Touch*, fw::Event*) {
         Switch_Sprite->setOpacity(kInert);
         Switch_Sprite->setTexture("OV_Off.png");
         Door_Sprite->setTexture("OV_Open.png");
+        Progress();
         scheduleOnce([this] { NextScen(); }, 2.0f);
     }
 
@@ -148,6 +158,7 @@ void Oven_View::onTouchEnded(fw::Touch*, fw::Event*) {
 }
 
 void Oven_View::Place_Mold() {
+    Progress();
     Drag_Mold->setOpacity(kPlaced);
     const int n = Drag_Mold->getTag();
     Oven_Mold[n]->setVisible(true);

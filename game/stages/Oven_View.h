@@ -33,6 +33,11 @@ public:
     // Where `NextScen` goes.
     static std::shared_ptr<fw::Scene> Next_Scene();
 
+    // The step due now as the hand shows it: the waiting mold into the oven, or
+    // the switch that may be turned.
+    Hint Next_Hint() const;
+    bool Carrying() const { return Drag_Mold->getOpacity() == kDragged; }
+
     fw::Sprite* BG_Sprite = nullptr;
     fw::Sprite* Oven_Sprite = nullptr;
     fw::Sprite* Oven_Frame_2 = nullptr;

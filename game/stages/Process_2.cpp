@@ -144,10 +144,28 @@ bool Process_2::init() {
     Back_Button = Add_Back_Button({X * 66, Y * 947});
 
     hnd_CMP2->OneWayMove(Sugar_Pack->getPosition(), Bowl_Sprite->getPosition(), 0, 0.1f, 0.8f, -1);
+    Watch_Hints(hnd_CMP2, Back_Button);
 
     if (isIphon5) Tall_Display_Fit(this, BG_Sprite);
     Build_Epilogue();
     return true;
+}
+
+// In the order the picks are tried, so the hand shows the tool a touch there takes.
+Hint Process_2::Next_Hint() const {
+    const fw::Vec2 bowl = Bowl_Sprite->getPosition();
+    for (const fw::Sprite* tool : {Sugar_Pack, Vanilla_Bottle, Butter_Plate, Milk_Bottle, Blender_Sprite,
+                                   Sprinkle_Bowl, Spoon_Sprite}) {
+        if (tool == Butter_Plate && Butter_Count > 5) continue;
+        if (Ready(tool) && On_Screen(tool)) return Hint::Drag(tool->getPosition(), bowl);
+    }
+    for (int i = 2; i >= 0; --i) {
+        const fw::Sprite* egg = Egg_Sprite[i];
+        if (egg->isVisible() && egg->getNumberOfRunningActions() == 0 && On_Screen(egg) &&
+            Egg_Crack->getNumberOfRunningActions() == 0)
+            return Hint::Drag(egg->getPosition(), bowl);
+    }
+    return {};
 }
 
 fw::Node* Process_2::Carried() const {
@@ -223,10 +241,12 @@ void Process_2::onTouchEnded(fw::Touch*, fw::Event*) {
     Is_Dragging = false;
     Hold_Touch(0.2f);
 
-    if (Dropped_On(Carried(), Bowl_Sprite))
+    if (Dropped_On(Carried(), Bowl_Sprite)) {
+        Progress();
         Accept_Drop();
-    else
+    } else {
         Snap_Back_Tool();
+    }
 }
 
 void Process_2::Accept_Drop() {

@@ -54,6 +54,11 @@ public:
     // A loop still playing when the scene is released stops with it.
     void onExit() override;
 
+    // The step due now as the hand shows it: the ready tool on screen (or an egg
+    // at home) into the bowl; none while the tools are on their way.
+    Hint Next_Hint() const;
+    bool Carrying() const { return Is_Dragging; }
+
     fw::Vec2 Butter_Pos[10];
     fw::Vec2 Egg_Pos[10];
     fw::Sprite* BG_Sprite = nullptr;

@@ -1,7 +1,7 @@
 // What the kitchen stages share about their tools: the pick test, the drop test
 // on the bowl, the slide back after a miss, the bowl's layers growing in and
-// being stirred, and the looped sounds a stage has to stop when the child
-// leaves it.
+// being stirred, the looped sounds a stage has to stop when the child leaves
+// it, and the touch area of a control too small for a finger.
 //
 // Every test reads the boxes as the engine reports them (parent coordinates of
 // the tool, which is the stage layer's for the tools), so they keep working on
@@ -30,11 +30,23 @@ std::string Indexed(const char* member, int i, int j);
 // `p` (a point in the layer) lies inside the node's box.
 bool Touched(const fw::Node* node, fw::Vec2 p);
 
-// A tool may be picked: `p` inside `hit`'s box, `hit` ready (marker opacity
-// 255) and `idle` without running actions. `idle` is the sprite that would be
-// carried when it is not the one touched (the flour shovel of the bag).
+// A tool is ready: `hit` at marker opacity 255 and `idle` without running
+// actions. `idle` is the sprite that would be carried when it is not the one
+// touched (the flour shovel of the bag).
+bool Ready(const fw::Node* hit, const fw::Node* idle);
+inline bool Ready(const fw::Node* tool) { return Ready(tool, tool); }
+// A tool may be picked: `p` inside `hit`'s box and the tool ready.
 bool Can_Pick(const fw::Node* hit, fw::Vec2 p, const fw::Node* idle);
 inline bool Can_Pick(const fw::Node* tool, fw::Vec2 p) { return Can_Pick(tool, p, tool); }
+// The node's place lies in the window (a tool waiting off screen does not).
+bool On_Screen(const fw::Node* node);
+
+// Where a finger works a small control: its box grown by up to kFinger_Reach on
+// each side, never past half-way to a neighbour facing that side, then widened
+// on the free sides to kFinger_Size in each direction. The picture is untouched.
+constexpr float kFinger_Reach = 16;
+constexpr float kFinger_Size = 64;
+fw::Rect Finger_Area(const fw::Rect& box, const std::vector<fw::Rect>& neighbours);
 
 // The drop test: any overlap of the carried sprite's box with the target's.
 bool Dropped_On(const fw::Node* carried, const fw::Node* target);
