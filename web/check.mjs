@@ -9,10 +9,11 @@
 // Screenshots and the page's log go to build/web-check/. Exit 0 when every check passed.
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { replayBlocks } from './scenario.mjs';
 import { serve } from './serve.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -36,19 +37,6 @@ const CHROMIUM_ARGS = ['--disable-gpu', '--enable-unsafe-swiftshader', '--disabl
   '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'];
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// The blocks of the whole-play replay, by scene name: the same moves the headless tests play.
-function replayBlocks() {
-  const blocks = {};
-  let cur = null;
-  for (const raw of readFileSync(join(root, 'docs', 'replays', 'full_game.txt'), 'utf8').split('\n')) {
-    const head = raw.match(/^## (\w+)/);
-    if (head) { cur = blocks[head[1]] = []; continue; }
-    const line = raw.replace(/#.*/, '').trim();
-    if (cur && line) cur.push(line.split(/\s+/));
-  }
-  return blocks;
-}
 
 function chromiumPath() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -539,9 +527,6 @@ async function main() {
   mkdirSync(out, { recursive: true });
   const browserPath = chromiumPath();
   const blocks = replayBlocks();
-  for (const b of ['Splace_Screen', 'Main_Screen', 'Level_Screen', 'Cake_Making']) {
-    if (!blocks[b]) throw new Error(`docs/replays/full_game.txt has no block ${b}`);
-  }
   let failed = 0;
   for (const vp of VIEWPORTS.filter((v) => !only || v.name === only)) {
     const problems = await runViewport(browserPath, vp, blocks);
