@@ -542,4 +542,10 @@ async function main() {
   return failed ? 1 : 0;
 }
 
+// Stopped from outside (scripts/test-web.sh, interrupted): Playwright closes its browsers on
+// SIGTERM and SIGHUP but lets the check go on; it ends here, and Playwright's exit handler
+// kills whatever browser is left.
+for (const [sig, code] of [['SIGTERM', 143], ['SIGHUP', 129]]) {
+  process.once(sig, () => { console.log(`check: ${sig}: stopping`); process.exit(code); });
+}
 process.exitCode = await main().catch((e) => { console.error(e); return 1; });
