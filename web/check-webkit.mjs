@@ -1,7 +1,7 @@
 // The browser build played in WebKit, Safari's engine: Debian's WebKitWebDriver and its
 // MiniBrowser on a virtual screen at a phone's 3x density, driven over plain WebDriver HTTP,
-// through the play of web/scenario.mjs. WebKitGTK has no touch events: its taps reach the page
-// as mouse events (pointerType mouse); the touch path is played in Chromium and Firefox.
+// through the play of web/scenario.mjs. WebKitGTK has no touch events: W3C touch actions reach
+// the page as mouse events, so the touch path itself is played in Chromium and Firefox.
 //   bash scripts/web.sh && node web/check-webkit.mjs       (log and screenshots: build/web-check/)
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
