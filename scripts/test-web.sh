@@ -1,17 +1,78 @@
 #!/usr/bin/env bash
-# The browser test: builds the web version (scripts/web.sh), installs Debian's Chromium
-# and playwright-core (web/tools) if missing, and plays the game on a phone, a tablet and
-# a landscape screen (web/check.mjs), after checking that the seeded draws are the desktop's.
-# Screenshots and logs go to build/web-check/.
+# The browser test: builds the web version (scripts/web.sh), installs what is missing (Debian's
+# chromium, webkit2gtk-driver, firefox-esr and pulseaudio; playwright-core and ws in web/tools)
+# and plays the game in three engines at once: Chromium on a phone, a tablet and a landscape
+# screen (web/check.mjs), WebKit (web/check-webkit.mjs) and Firefox (web/check-firefox.mjs).
+#   bash scripts/test-web.sh [--only chromium|webkit|firefox|phone|tablet|landscape|faults]
+# First it checks that the seeded draws are the desktop's. Screenshots and logs go to
+# build/web-check/. Exit 0 when every engine passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+only=""
+case "${1:-}" in
+"") ;;
+--only) only=${2:-} ;;
+-h | --help) sed -n 2,8p "$0"; exit 0 ;;
+*) echo "test-web.sh: unknown option '$1'" >&2; exit 2 ;;
+esac
+case "$only" in
+"") engines=(chromium webkit firefox) ;;
+chromium | webkit | firefox) engines=("$only") ;;
+phone | tablet | landscape | faults) engines=(chromium) ;;
+*) echo "test-web.sh: --only takes chromium, webkit, firefox, phone, tablet, landscape or faults" >&2; exit 2 ;;
+esac
+
+declare -A PACKAGES=([chromium]=chromium [webkit]=webkit2gtk-driver [firefox]="firefox-esr pulseaudio")
+declare -A RUNNER=([chromium]=web/check.mjs [webkit]=web/check-webkit.mjs [firefox]=web/check-firefox.mjs)
+
 bash scripts/web.sh
-bash scripts/install-deps.sh chromium
-if [ ! -d web/tools/node_modules/playwright-core ] ||
+packages=()
+for e in "${engines[@]}"; do read -ra p <<<"${PACKAGES[$e]}"; packages+=("${p[@]}"); done
+bash scripts/install-deps.sh "${packages[@]}"
+if [ ! -d web/tools/node_modules/playwright-core ] || [ ! -d web/tools/node_modules/ws ] ||
     ! cmp -s web/tools/package-lock.json web/tools/node_modules/.package-lock.json; then
     (cd web/tools && npm ci --no-audit --no-fund --loglevel=error)
 fi
 # The seeded draws in the browser's C++ library against the desktop's pinned table.
 NODE_PATH=/usr/share/nodejs cmake --build --preset web --target fwrandomdraws
 node --no-experimental-fetch build/web/web/fwrandomdraws.js
-node web/check.mjs "$@"
+
+# Each engine in its own process; an interrupted test stops them, and they stop what they started.
+declare -A ENGINE=()
+stop() {
+    trap - TERM INT HUP
+    for pid in "${!ENGINE[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+    wait || true
+}
+trap 'stop; exit 143' TERM
+trap 'stop; exit 130' INT
+trap 'stop; exit 129' HUP
+mkdir -p build/web-check
+t0=$SECONDS
+for e in "${engines[@]}"; do
+    args=()
+    if [ "$e" = chromium ] && [ -n "$only" ] && [ "$only" != chromium ]; then args=(--only "$only"); fi
+    node "${RUNNER[$e]}" "${args[@]}" > >(tee "build/web-check/$e.out") 2>&1 &
+    ENGINE[$!]=$e
+done
+failed=()
+while [ ${#ENGINE[@]} -gt 0 ]; do
+    rc=0
+    wait -n -p pid "${!ENGINE[@]}" || rc=$?
+    e=${ENGINE[$pid]}
+    unset "ENGINE[$pid]"
+    if [ "$rc" -eq 0 ]; then
+        echo "test-web: $e passed after $((SECONDS - t0)) s"
+    else
+        echo "test-web: $e FAILED (exit $rc) after $((SECONDS - t0)) s; see build/web-check/"
+        grep -h 'FAILED' "build/web-check/$e.out" | sed "s/^/test-web:   $e: /" || true
+        failed+=("$e")
+    fi
+done
+trap - TERM INT HUP
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "test-web: failed in ${failed[*]}"
+    exit 1
+fi
+echo "test-web: passed in ${engines[*]} in $((SECONDS - t0)) s"

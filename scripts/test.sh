@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with ASan and UBSan, and runs every test: CTest's, the
 # clang build's and the fuzz targets', the picture decoding under ThreadSanitizer, and
-# last the browser build played in Chromium (scripts/test-web.sh).
+# last the browser build played in Chromium, WebKit and Firefox (scripts/test-web.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -18,5 +18,5 @@ bash scripts/fuzz.sh --runs 100000 replay picture particles
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan
 ctest --preset tsan -j "$(nproc)"
-# The browser build, played in Chromium on a phone, a tablet and a landscape screen.
+# The browser build, played in Chromium, WebKit and Firefox.
 bash scripts/test-web.sh

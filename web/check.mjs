@@ -10,10 +10,11 @@
 // Screenshots and the page's log go to build/web-check/. Exit 0 when every check passed.
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { replayBlocks } from './scenario.mjs';
 import { serve } from './serve.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -38,19 +39,6 @@ const CHROMIUM_ARGS = ['--disable-gpu', '--enable-unsafe-swiftshader', '--disabl
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// The blocks of the whole-play replay, by scene name: the same moves the headless tests play.
-function replayBlocks() {
-  const blocks = {};
-  let cur = null;
-  for (const raw of readFileSync(join(root, 'docs', 'replays', 'full_game.txt'), 'utf8').split('\n')) {
-    const head = raw.match(/^## (\w+)/);
-    if (head) { cur = blocks[head[1]] = []; continue; }
-    const line = raw.replace(/#.*/, '').trim();
-    if (cur && line) cur.push(line.split(/\s+/));
-  }
-  return blocks;
-}
-
 function chromiumPath() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
   try {
@@ -70,6 +58,25 @@ async function inPage(page, fn, arg) {
   });
   if (r.exceptionDetails) throw new Error(`in the page: ${r.exceptionDetails.exception?.description ?? r.exceptionDetails.text}`);
   return r.result.value;
+}
+
+// The page as the browser draws it, in device pixels, through CDP: Playwright's page.screenshot
+// gives the page user activation too, which would let sound start without a touch. Our CDP
+// session is given the viewport's own metrics first: without them Chromium captures at 1x,
+// and a capture with a clip drops Playwright's emulation.
+async function capture(page, vp, path) {
+  if (!page.__metrics) {
+    const s = await inPage(page, () => ({ w: window.screen.width, h: window.screen.height,
+      o: { type: window.screen.orientation.type, angle: window.screen.orientation.angle } }));
+    await page.__cdp.send('Emulation.setDeviceMetricsOverride', {
+      width: vp.width, height: vp.height, deviceScaleFactor: vp.scale, mobile: vp.touch, screenWidth: s.w,
+      screenHeight: s.h, screenOrientation: { type: s.o.type.replace(/-(\w)/, (m, c) => c.toUpperCase()), angle: s.o.angle },
+    });
+    page.__metrics = true;
+  }
+  const png = Buffer.from((await page.__cdp.send('Page.captureScreenshot', { format: 'png' })).data, 'base64');
+  if (path) writeFileSync(path, png);
+  return png;
 }
 
 class Failure extends Error {}
@@ -171,11 +178,11 @@ async function play(page, finger, block, log) {
 
 // The drawn width and height of a round button, measured on a screenshot: from its middle
 // outwards along the row and the column until the menu's pink shows for a few pixels.
-async function measureRound(page, finger, node) {
+async function measureRound(page, vp, finger, node) {
   const r = await finger.rect();
   const dpr = await inPage(page, () => window.devicePixelRatio);
   const c = finger.at(node.world[0], node.world[1]);
-  const png = await page.screenshot();
+  const png = await capture(page, vp);
   return inPage(page, async ({ b64, cx, cy }) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + b64;
@@ -294,7 +301,7 @@ async function runViewport(browserPath, vp, blocks) {
       const b = findInDump(await dump(page), 'Play_Button');
       check(b, 'no Play_Button in the dump');
       if (b.scale_x > 0.5 && Math.abs(b.scale_x - b.scale_y) < 1e-3) {
-        const m = await measureRound(page, finger, b);
+        const m = await measureRound(page, vp, finger, b);
         const after = findInDump(await dump(page), 'Play_Button');
         if (after.scale_x === b.scale_x && after.scale_y === b.scale_y) round = m;
       }
@@ -305,8 +312,11 @@ async function runViewport(browserPath, vp, blocks) {
     const diff = Math.abs(round.width - round.height) / Math.max(round.width, round.height);
     log(`play button drawn ${round.width}x${round.height} px (${(diff * 100).toFixed(2)}% apart)`);
     check(round.width > 20 && diff < 0.02, `the play button is drawn ${round.width}x${round.height}: not round`);
-    await page.screenshot({ path: join(out, `${vp.name}-menu.png`) });
+    await capture(page, vp, join(out, `${vp.name}-menu.png`));
 
+    // Nothing so far (scripts, screenshots) gave the page user activation: only the touch may.
+    const active = await inPage(page, () => navigator.userActivation.hasBeenActive);
+    check(!active, 'the page had user activation before the first touch');
     await play(page, finger, blocks.Main_Screen, log);
     const after = await inPage(page, () => window.frostwick.audioState());
     log(`audio after the first touch: ${after}`);
@@ -536,9 +546,6 @@ async function main() {
   mkdirSync(out, { recursive: true });
   const browserPath = chromiumPath();
   const blocks = replayBlocks();
-  for (const b of ['Splace_Screen', 'Main_Screen', 'Level_Screen', 'Cake_Making']) {
-    if (!blocks[b]) throw new Error(`docs/replays/full_game.txt has no block ${b}`);
-  }
   let failed = 0;
   for (const vp of VIEWPORTS.filter((v) => !only || v.name === only)) {
     const problems = await runViewport(browserPath, vp, blocks);
@@ -555,4 +562,10 @@ async function main() {
   return failed ? 1 : 0;
 }
 
+// Stopped from outside (scripts/test-web.sh, interrupted): Playwright closes its browsers on
+// SIGTERM and SIGHUP but lets the check go on; it ends here, and Playwright's exit handler
+// kills whatever browser is left.
+for (const [sig, code] of [['SIGTERM', 143], ['SIGHUP', 129]]) {
+  process.once(sig, () => { console.log(`check: ${sig}: stopping`); process.exit(code); });
+}
 process.exitCode = await main().catch((e) => { console.error(e); return 1; });
