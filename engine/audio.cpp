@@ -31,6 +31,7 @@ bool Audio::available(const std::string& file) {
 
 void Audio::playBackgroundMusic(const std::string& file, bool loop) {
     if (file.empty()) return;
+    if (Engine::exists() && Engine::get().actingForLeftScene()) return;
     music_.name = file;
     music_.loop = loop;
     if (available(file)) backend_->playMusic(dir_ + "/" + file, loop);
@@ -43,6 +44,7 @@ void Audio::setBackgroundMusicVolume(float v) {
 
 unsigned Audio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     if (file.empty()) return 0;
+    if (Engine::exists() && Engine::get().actingForLeftScene()) return 0;
     double t = Engine::exists() ? Engine::get().time() : 0.0;
     sounds_.push_back({t, file, loop, pitch, pan, gain});
     keepLast(sounds_, recordLimit_);

@@ -2,6 +2,7 @@
 // Every request is recorded (for the replay dump); a backend plays them.
 // The empty name plays nothing and reports nothing; a missing file is logged
 // once and stays silent; without a device the game simply runs silent.
+// A scene the game has left starts nothing (Engine::actingForLeftScene()).
 #pragma once
 
 #include <cstddef>

@@ -151,7 +151,7 @@ public:
     void onKeyReleased(int keyCode) override {
         if (keyCode != fw::kKeyBack) return;
         if constexpr (T::kBack_Key == Back_Key::Stage) {
-            Going_Back = true;
+            Back_Accepted();
             static_cast<T*>(this)->BackSeen();
             Touch_Disable();
             setKeypadEnabled(false);
@@ -192,6 +192,12 @@ protected:
     fw::Vec2 Touch_Point;
     // Back was pressed: the scene is on its way to the mode selection.
     bool Going_Back = false;
+    // A back press was taken: from now on what the scene has under way moves on, but
+    // starts no sound and calls no service (the engine drops them).
+    void Back_Accepted() {
+        Going_Back = true;
+        if (auto* scene = dynamic_cast<fw::Scene*>(getParent())) scene->markLeft();
+    }
     // Counts this scene's own switches of touch input.
     unsigned Touch_Switches = 0;
 
@@ -242,8 +248,8 @@ protected:
     // Tap on the back button: tap sound, touch off, pulse to 90 % and back
     // (0.2 s each, staying mirrored), then `BackSeen`.
     void Press_Back_Button(fw::Sprite* b, float yFactor = 1.0f) {
-        Going_Back = true;
         Tap_Sound();
+        Back_Accepted();
         Touch_Disable();
         b->runAction(fw::sequence(fw::scaleTo(0.2f, -POSX() * 0.9f, POSY() * 0.9f * yFactor),
                                   fw::scaleTo(0.2f, -POSX(), POSY() * yFactor),
