@@ -1,9 +1,12 @@
 // The audio front: records every request, checks files, forwards to the backend.
 #include "audio.h"
 
-#include <sys/stat.h>
+#include <cstdio>
+#include <vector>
 
+#include "asset_path.h"
 #include "engine.h"
+#include "mp3_check.h"
 #include "platform/sdl_audio.h"
 
 namespace fw {
@@ -19,14 +22,54 @@ void Audio::setBackend(std::unique_ptr<AudioBackend> b) {
     backend_->setEffectVolume(effectVolume_);
 }
 
-bool Audio::available(const std::string& file) {
+// The file's bytes, read whole (it is small: checked against the limit first).
+static bool readSound(const AssetFile& f, std::vector<unsigned char>& bytes) {
+    std::FILE* in = std::fopen(f.path.c_str(), "rb");
+    if (!in) return false;
+    bytes.resize(f.bytes + 1);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+    std::fclose(in);
+    return true;
+}
+
+bool Audio::available(const std::string& file, bool effect, std::string& path) {
     auto it = known_.find(file);
-    if (it != known_.end()) return it->second;
-    struct stat st {};
-    bool ok = ::stat((dir_ + "/" + file).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    if (!ok) fw::log("Audio: missing sound '%s'", file.c_str());
-    known_[file] = ok;
-    return ok;
+    if (it == known_.end()) {
+        Checked c;
+        const AssetFile f = assetPath(dir_, file);
+        std::vector<unsigned char> bytes;
+        if (f.error == AssetError::Missing) {
+            fw::log("Audio: missing sound '%s'", file.c_str());
+        } else if (!f) {
+            fw::log("Audio: '%s' is %s, it stays silent", file.c_str(), f.why.c_str());
+        } else if (f.bytes > kMaxSoundFileBytes) {
+            fw::log("Audio: '%s' is a file larger than 4 MiB, it stays silent", file.c_str());
+        } else if (!readSound(f, bytes) || bytes.size() > kMaxSoundFileBytes) {
+            fw::log("Audio: '%s' cannot be read, it stays silent", file.c_str());
+        } else if (const Mp3Check m = checkMp3(bytes.data(), bytes.size()); !m.ok) {
+            fw::log("Audio: '%s' is %s, it stays silent", file.c_str(), m.why.c_str());
+        } else {
+            c.ok = true;
+            c.seconds = m.seconds;
+            c.path = f.path;
+            if (m.cut && m.promised > m.seconds)
+                fw::log("Audio: '%s' is cut short (%.2f s of its %.2f s), it plays as far as it goes", file.c_str(),
+                        m.seconds, m.promised);
+            else if (m.cut)
+                fw::log("Audio: '%s' is damaged after %.2f s, it plays as far as that", file.c_str(), m.seconds);
+        }
+        it = known_.emplace(file, std::move(c)).first;
+    }
+    Checked& c = it->second;
+    if (c.ok && effect && c.seconds > kMaxEffectSeconds) {
+        if (!c.longLogged)
+            fw::log("Audio: '%s' lasts %.0f s, longer than an effect may (%.0f s), it stays silent", file.c_str(),
+                    c.seconds, kMaxEffectSeconds);
+        c.longLogged = true;
+        return false;
+    }
+    path = c.path;
+    return c.ok;
 }
 
 void Audio::playBackgroundMusic(const std::string& file, bool loop) {
@@ -34,7 +77,8 @@ void Audio::playBackgroundMusic(const std::string& file, bool loop) {
     if (Engine::exists() && Engine::get().actingForLeftScene()) return;
     music_.name = file;
     music_.loop = loop;
-    if (available(file)) backend_->playMusic(dir_ + "/" + file, loop);
+    std::string path;
+    if (available(file, false, path)) backend_->playMusic(path, loop);
 }
 
 void Audio::setBackgroundMusicVolume(float v) {
@@ -49,7 +93,8 @@ unsigned Audio::playEffect(const std::string& file, bool loop, float pitch, floa
     sounds_.push_back({t, file, loop, pitch, pan, gain});
     keepLast(sounds_, recordLimit_);
     unsigned id = nextId_++;
-    int handle = available(file) ? backend_->playEffect(dir_ + "/" + file, loop, pitch, pan, gain) : -1;
+    std::string path;
+    int handle = available(file, true, path) ? backend_->playEffect(path, loop, pitch, pan, gain) : -1;
     if (loop) looping_[id] = {file, handle};
     return id;
 }

@@ -2,7 +2,6 @@
 // Every request is recorded (for the replay dump); a backend plays them.
 // The empty name plays nothing and reports nothing; a missing file is logged
 // once and stays silent; without a device the game simply runs silent.
-// A scene the game has left starts nothing (Engine::actingForLeftScene()).
 #pragma once
 
 #include <cstddef>
@@ -45,6 +44,10 @@ struct MusicState {
     float volume = 1.0f;
 };
 
+// A file reaches the backend only once its bytes passed as an MP3 (mp3_check.h): any
+// other file is logged once and stays silent, one cut short is logged once and plays
+// as far as it goes, an effect longer than kMaxEffectSeconds stays silent. A scene the
+// game has left starts nothing (Engine::actingForLeftScene()).
 class Audio {
 public:
     Audio(std::string assetDir, std::unique_ptr<AudioBackend> backend);
@@ -73,8 +76,12 @@ public:
     void setBackend(std::unique_ptr<AudioBackend> b);
     AudioBackend& backend() { return *backend_; }
 
+    // An effect lasts at most this long: it is decoded whole before it plays.
+    static constexpr double kMaxEffectSeconds = 60;
+
 private:
-    bool available(const std::string& file);
+    // The file's path when it may go to the backend (logged once when not).
+    bool available(const std::string& file, bool effect, std::string& path);
 
     std::string dir_;
     std::unique_ptr<AudioBackend> backend_;
@@ -85,7 +92,13 @@ private:
     unsigned nextId_ = 1;
     struct Playing { std::string name; int handle; };
     std::map<unsigned, Playing> looping_;
-    std::map<std::string, bool> known_;
+    struct Checked {
+        bool ok = false;
+        double seconds = 0;
+        bool longLogged = false;
+        std::string path;
+    };
+    std::map<std::string, Checked> known_;
 };
 
 }  // namespace fw
