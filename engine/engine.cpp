@@ -59,6 +59,7 @@ void Engine::tick(double dt) {
     else textures_.pump(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
 }
 
+// A node that its own call-back took out of the tree acts for no scene from then on.
 bool Engine::actingForLeftScene() const {
     const Node* n = scheduler_.caller();
     if (!n) return false;

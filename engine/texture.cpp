@@ -166,12 +166,13 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& file, bool ahead)
         if (f && readPngSize(f.path, w, h, error)) {
             // Its pixels, and its file while it decodes.
             const std::size_t need = bytesOf(w, h) + f.bytes;
+            drain();
             if (!fits(need)) {
                 if (ahead) return nullptr;
                 // Refused for now, not for good: asked for again once forgotten, it is tried again.
                 ++refusals_;
-                fw::log("Texture: cannot load '%s': its %dx%d pixels (%s) would take the pictures past their "
-                        "budget of %s (%s held)",
+                fw::log("Texture: cannot load '%s': its %dx%d pixels (%s with its file) would take the pictures "
+                        "past their budget of %s (%s held)",
                         file.c_str(), w, h, mib(need).c_str(), mib(options_.budgetBytes).c_str(),
                         mib(heldBytes()).c_str());
                 fillPlaceholder(*tex, w, h);
@@ -195,6 +196,18 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& file, bool ahead)
     return tex;
 }
 
+void TextureCache::drain() {
+    // A job done is no one's to touch again: its pixels go now, even while a queue
+    // still holds it (one asked for twice).
+    for (std::size_t i = draining_.size(); i-- > 0;) {
+        std::shared_ptr<DecodeJob> job = draining_[i].lock();
+        if (job && job->state.load() != DecodeJob::Done) continue;
+        if (job) std::vector<std::uint8_t>().swap(job->result.rgba);
+        draining_[i] = std::move(draining_.back());
+        draining_.pop_back();
+    }
+}
+
 bool TextureCache::fits(std::size_t bytes) const {
     return options_.budgetBytes == 0 || heldBytes() + bytes <= options_.budgetBytes;
 }
@@ -213,7 +226,7 @@ std::pair<int, int> TextureCache::listedSize(const std::string& file) {
                 std::fclose(in);
             }
         }
-        if (text.size() > kMaxListBytes) {
+        if ((f && f.bytes > kMaxListBytes) || text.size() > kMaxListBytes) {
             fw::log("Texture: %s is larger than 256 KiB, not read", kSizesFile);
             text.clear();
         } else if (!f && f.error != AssetError::Missing) {
@@ -375,9 +388,8 @@ void TextureCache::dropGone() {
         pending_[i] = std::move(pending_.back());
         pending_.pop_back();
     }
-    draining_.erase(std::remove_if(draining_.begin(), draining_.end(),
-                                   [](const std::weak_ptr<DecodeJob>& w) { return w.expired(); }),
-                    draining_.end());
+    drain();
+
     toUpload_.erase(std::remove_if(toUpload_.begin(), toUpload_.end(),
                                    [](const std::weak_ptr<Texture>& w) { return w.expired(); }),
                     toUpload_.end());

@@ -161,6 +161,8 @@ private:
     // The size a picture was made at (kSizesFile), else kPlaceholderSize a side.
     std::pair<int, int> listedSize(const std::string& file);
     bool fits(std::size_t bytes) const;
+    // Lets go of the pixels of decodes dropped and done since.
+    void drain();
     void fail(Texture& t, const std::string& error, bool now);
     void flushLog();
     void collect(Texture& t, DecodeJob& job);
