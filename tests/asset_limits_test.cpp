@@ -25,6 +25,7 @@
 #include "game/app/AppDelegate.h"
 #include "game/app/globals.h"
 #include "game/stages/Decoration_View.h"
+#include "game_fixture.h"
 
 namespace {
 
@@ -117,16 +118,6 @@ int Count_Log(fw::Engine& e, const std::string& needle, const std::string& also 
     return n;
 }
 
-// The commands of docs/replays/full_game.txt from the line `## from` on.
-std::vector<fw::ReplayCommand> Script_From(const std::string& from) {
-    std::string text = Read_File(fs::path(FW_SOURCE_DIR) / "docs/replays/full_game.txt");
-    if (!from.empty()) text = text.substr(text.find("## " + from));
-    std::vector<fw::ReplayCommand> commands;
-    std::string error;
-    EXPECT_TRUE(fw::parseReplayScript(text, commands, error)) << error;
-    return commands;
-}
-
 // ---------------------------------------------------------------- pictures
 
 enum class Hostile { Valid_4096, Claims_4096 };
@@ -214,7 +205,7 @@ TEST_P(Hostile_Decoration, ThePicturesStayWithinTheBudgetAndTheStagePlays) {
     frostwick::AppDelegate app;
     fw::ReplayDriver driver(*engine, app);
     std::string error;
-    ASSERT_TRUE(driver.run(Script_From("Decoration_View"), error)) << error;
+    ASSERT_TRUE(driver.run(fwtest::Full_Game_Commands("Decoration_View"), error)) << error;
     std::vector<std::string> heard;
     for (size_t i = sounds; i < engine->audio().sounds().size(); ++i) heard.push_back(engine->audio().sounds()[i].name);
     EXPECT_GE(std::count(heard.begin(), heard.end(), "tap button.mp3"), 11);
@@ -458,7 +449,7 @@ TEST_P(Missing_Picture, ThePlaceholderKeepsThePicturesSizeAndThePlayGoesOn) {
         app.initGLContextAttrs();
         ASSERT_TRUE(app.applicationDidFinishLaunching());
         fw::ReplayDriver driver(*engine, app);
-        ASSERT_TRUE(driver.run(Script_From(""), error)) << error;
+        ASSERT_TRUE(driver.run(fwtest::Full_Game_Commands(), error)) << error;
         std::shared_ptr<fw::Texture> t = engine->textures().get(name);
         EXPECT_TRUE(t->placeholder);
         EXPECT_EQ(t->width, w);

@@ -4,9 +4,6 @@
 // service. The stage left goes on moving through its fade-out meanwhile.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,14 +33,9 @@ protected:
         Boot({768, 1024});
         app_->initGLContextAttrs();
         ASSERT_TRUE(app_->applicationDidFinishLaunching());
-        std::ifstream in(std::filesystem::path(FW_SOURCE_DIR) / "docs/replays/full_game.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::vector<fw::ReplayCommand> commands;
         std::string error;
-        ASSERT_TRUE(fw::parseReplayScript(text.str(), commands, error)) << error;
         fw::ReplayDriver driver(*engine_, *app_);
-        for (const fw::ReplayCommand& c : commands) {
+        for (const fw::ReplayCommand& c : fwtest::Full_Game_Commands()) {
             const double now = engine_->time();
             if (c.op == fw::ReplayCommand::Wait && now + c.args[0] > t - 1e-9) {
                 driver.wait(t - now);
