@@ -21,7 +21,7 @@ struct AssetFile {
     std::string path;        // the folder and the name joined, set whenever the name is inside
     std::size_t bytes = 0;   // the file's size, for a regular file
     AssetError error = AssetError::None;
-    std::string why;         // for Outside and NotAFile: what the name or file is
+    const char* why = "";    // for Outside and NotAFile: what the name or file is
     explicit operator bool() const { return error == AssetError::None; }
 };
 

@@ -22,54 +22,46 @@ void Audio::setBackend(std::unique_ptr<AudioBackend> b) {
     backend_->setEffectVolume(effectVolume_);
 }
 
-// The file's bytes, read whole (it is small: checked against the limit first).
-static bool readSound(const AssetFile& f, std::vector<unsigned char>& bytes) {
+// Why a file found in the folder may not go to the backend, or null (then `m` says what
+// it holds). It is read whole once its size is checked: at most kMaxSoundFileBytes.
+static const char* refusal(const AssetFile& f, Mp3Check& m) {
+    if (!f) return f.why;
+    if (f.bytes > kMaxSoundFileBytes) return "a file larger than 4 MiB";
     std::FILE* in = std::fopen(f.path.c_str(), "rb");
-    if (!in) return false;
-    bytes.resize(f.bytes + 1);
+    if (!in) return "a file that cannot be read";
+    std::vector<unsigned char> bytes(f.bytes + 1);
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
     std::fclose(in);
-    return true;
+    m = checkMp3(bytes.data(), bytes.size());  // larger by now: refused there
+    return m.ok ? nullptr : m.why;
 }
 
-bool Audio::available(const std::string& file, bool effect, std::string& path) {
+bool Audio::available(const std::string& file, bool effect) {
     auto it = known_.find(file);
     if (it == known_.end()) {
-        Checked c;
         const AssetFile f = assetPath(dir_, file);
-        std::vector<unsigned char> bytes;
+        Mp3Check m;
+        const char* why = nullptr;
         if (f.error == AssetError::Missing) {
             fw::log("Audio: missing sound '%s'", file.c_str());
-        } else if (!f) {
-            fw::log("Audio: '%s' is %s, it stays silent", file.c_str(), f.why.c_str());
-        } else if (f.bytes > kMaxSoundFileBytes) {
-            fw::log("Audio: '%s' is a file larger than 4 MiB, it stays silent", file.c_str());
-        } else if (!readSound(f, bytes) || bytes.size() > kMaxSoundFileBytes) {
-            fw::log("Audio: '%s' cannot be read, it stays silent", file.c_str());
-        } else if (const Mp3Check m = checkMp3(bytes.data(), bytes.size()); !m.ok) {
-            fw::log("Audio: '%s' is %s, it stays silent", file.c_str(), m.why.c_str());
-        } else {
-            c.ok = true;
-            c.seconds = m.seconds;
-            c.path = f.path;
-            if (m.cut && m.promised > m.seconds)
-                fw::log("Audio: '%s' is cut short (%.2f s of its %.2f s), it plays as far as it goes", file.c_str(),
-                        m.seconds, m.promised);
-            else if (m.cut)
-                fw::log("Audio: '%s' is damaged after %.2f s, it plays as far as that", file.c_str(), m.seconds);
+        } else if ((why = refusal(f, m)) != nullptr) {
+            fw::log("Audio: '%s' is %s, it stays silent", file.c_str(), why);
+        } else if (m.cut && m.promised > m.seconds) {
+            fw::log("Audio: '%s' is cut short (%.2f s of its %.2f s), it plays as far as it goes", file.c_str(),
+                    m.seconds, m.promised);
+        } else if (m.cut) {
+            fw::log("Audio: '%s' is damaged after %.2f s, it plays as far as that", file.c_str(), m.seconds);
         }
-        it = known_.emplace(file, std::move(c)).first;
+        if (f && !why && m.seconds > kMaxEffectSeconds) tooLong_.insert(file);
+        it = known_.emplace(file, f && !why).first;
     }
-    Checked& c = it->second;
-    if (c.ok && effect && c.seconds > kMaxEffectSeconds) {
-        if (!c.longLogged)
-            fw::log("Audio: '%s' lasts %.0f s, longer than an effect may (%.0f s), it stays silent", file.c_str(),
-                    c.seconds, kMaxEffectSeconds);
-        c.longLogged = true;
+    if (it->second && effect && tooLong_.count(file) != 0) {
+        if (refusedLong_.insert(file).second)
+            fw::log("Audio: '%s' lasts longer than an effect may (%.0f s), it stays silent", file.c_str(),
+                    kMaxEffectSeconds);
         return false;
     }
-    path = c.path;
-    return c.ok;
+    return it->second;
 }
 
 void Audio::playBackgroundMusic(const std::string& file, bool loop) {
@@ -77,8 +69,7 @@ void Audio::playBackgroundMusic(const std::string& file, bool loop) {
     if (Engine::exists() && Engine::get().actingForLeftScene()) return;
     music_.name = file;
     music_.loop = loop;
-    std::string path;
-    if (available(file, false, path)) backend_->playMusic(path, loop);
+    if (available(file, false)) backend_->playMusic(dir_ + "/" + file, loop);
 }
 
 void Audio::setBackgroundMusicVolume(float v) {
@@ -93,8 +84,7 @@ unsigned Audio::playEffect(const std::string& file, bool loop, float pitch, floa
     sounds_.push_back({t, file, loop, pitch, pan, gain});
     keepLast(sounds_, recordLimit_);
     unsigned id = nextId_++;
-    std::string path;
-    int handle = available(file, true, path) ? backend_->playEffect(path, loop, pitch, pan, gain) : -1;
+    int handle = available(file, true) ? backend_->playEffect(dir_ + "/" + file, loop, pitch, pan, gain) : -1;
     if (loop) looping_[id] = {file, handle};
     return id;
 }

@@ -80,8 +80,8 @@ public:
     static constexpr double kMaxEffectSeconds = 60;
 
 private:
-    // The file's path when it may go to the backend (logged once when not).
-    bool available(const std::string& file, bool effect, std::string& path);
+    // The file may go to the backend (logged once when not).
+    bool available(const std::string& file, bool effect);
 
     std::string dir_;
     std::unique_ptr<AudioBackend> backend_;
@@ -92,13 +92,8 @@ private:
     unsigned nextId_ = 1;
     struct Playing { std::string name; int handle; };
     std::map<unsigned, Playing> looping_;
-    struct Checked {
-        bool ok = false;
-        double seconds = 0;
-        bool longLogged = false;
-        std::string path;
-    };
-    std::map<std::string, Checked> known_;
+    std::map<std::string, bool> known_;
+    std::set<std::string> tooLong_, refusedLong_;  // as an effect
 };
 
 }  // namespace fw

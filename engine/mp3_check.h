@@ -4,13 +4,12 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 namespace fw {
 
 struct Mp3Check {
     bool ok = false;       // an MP3 a decoder may be given
-    std::string why;       // when not ok: what the file is instead
+    const char* why = "";  // when not ok: what the file is instead
     double seconds = 0;    // the frames there, in seconds
     // Frames are missing: the file ends inside one, its stream breaks off, or its
     // encoder's header counts more than there are. It plays as far as it goes.

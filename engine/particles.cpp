@@ -149,7 +149,7 @@ ParticleDefinition readDefinition(const std::string& file) {
     auto log = [&out](const char* fmt, auto... args) { out.notes.push_back(format(fmt, args...)); };
     const AssetFile at = assetPath(Engine::get().textures().assetDir(), file);
     if (at.error == AssetError::Outside || at.error == AssetError::NotAFile) {
-        log("Particles: cannot read '%s': %s", file.c_str(), at.why.c_str());
+        log("Particles: cannot read '%s': %s", file.c_str(), at.why);
         return out;
     }
     if (at.bytes > kMaxPlistBytes) {

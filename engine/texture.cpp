@@ -8,8 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
-#include <sstream>
 
 #include "asset_path.h"
 #include "decode_pool.h"
@@ -49,12 +49,6 @@ static void fillPlaceholder(Texture& t, int w, int h) {
         }
     t.placeholder = true;
     t.pending = false;
-}
-
-static std::string mib(std::size_t bytes) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f MiB", static_cast<double>(bytes) / 1048576.0);
-    return buf;
 }
 
 TextureCache::TextureCache(std::string assetDir, DecodeOptions options)
@@ -161,7 +155,7 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& file, bool ahead)
         fillPlaceholder(*tex, known->second.first, known->second.second);
     } else {
         const AssetFile f = assetPath(dir_, file);
-        std::string error = f.error == AssetError::Missing ? "Couldn't open " + f.path : f.why;
+        std::string error = f.error == AssetError::Missing ? "Couldn't open " + f.path : std::string(f.why);
         int w = 0, h = 0;
         if (f && readPngSize(f.path, w, h, error)) {
             // Its pixels, and its file while it decodes.
@@ -171,10 +165,11 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& file, bool ahead)
                 if (ahead) return nullptr;
                 // Refused for now, not for good: asked for again once forgotten, it is tried again.
                 ++refusals_;
-                fw::log("Texture: cannot load '%s': its %dx%d pixels (%s with its file) would take the pictures "
-                        "past their budget of %s (%s held)",
-                        file.c_str(), w, h, mib(need).c_str(), mib(options_.budgetBytes).c_str(),
-                        mib(heldBytes()).c_str());
+                constexpr double kMiB = 1 << 20;
+                fw::log("Texture: cannot load '%s': its %dx%d pixels (%.1f MiB with its file) would take the "
+                        "pictures past their budget of %.1f MiB (%.1f MiB held)",
+                        file.c_str(), w, h, static_cast<double>(need) / kMiB,
+                        static_cast<double>(options_.budgetBytes) / kMiB, static_cast<double>(heldBytes()) / kMiB);
                 fillPlaceholder(*tex, w, h);
             } else {
                 tex->width = w;
@@ -200,9 +195,8 @@ void TextureCache::drain() {
     // A job done is no one's to touch again: its pixels go now, even while a queue
     // still holds it (one asked for twice).
     for (std::size_t i = draining_.size(); i-- > 0;) {
-        std::shared_ptr<DecodeJob> job = draining_[i].lock();
-        if (job && job->state.load() != DecodeJob::Done) continue;
-        if (job) std::vector<std::uint8_t>().swap(job->result.rgba);
+        if (draining_[i]->state.load() != DecodeJob::Done) continue;
+        std::vector<std::uint8_t>().swap(draining_[i]->result.rgba);
         draining_[i] = std::move(draining_.back());
         draining_.pop_back();
     }
@@ -215,31 +209,22 @@ bool TextureCache::fits(std::size_t bytes) const {
 std::pair<int, int> TextureCache::listedSize(const std::string& file) {
     if (!sizesRead_) {
         sizesRead_ = true;
-        // A list the generator writes: small, one picture a line; any other line is left out.
+        // The generator's list, a picture a line ("name width height"); any other line is
+        // left out, and nothing past 256 KiB is read.
         constexpr std::size_t kMaxListBytes = 256 << 10;
         const AssetFile f = assetPath(dir_, kSizesFile);
-        std::string text;
-        if (f && f.bytes <= kMaxListBytes) {
-            if (std::FILE* in = std::fopen(f.path.c_str(), "rb")) {
-                text.resize(kMaxListBytes + 1);
-                text.resize(std::fread(text.data(), 1, text.size(), in));
-                std::fclose(in);
-            }
-        }
-        if ((f && f.bytes > kMaxListBytes) || text.size() > kMaxListBytes) {
-            fw::log("Texture: %s is larger than 256 KiB, not read", kSizesFile);
-            text.clear();
-        } else if (!f && f.error != AssetError::Missing) {
-            fw::log("Texture: %s is not read: %s", kSizesFile, f.why.c_str());
-        }
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);) {
-            std::istringstream words(line);
-            std::string name, rest;
+        if (!f && f.error != AssetError::Missing) fw::log("Texture: %s is not read: %s", kSizesFile, f.why);
+        std::FILE* in = f ? std::fopen(f.path.c_str(), "rb") : nullptr;
+        char line[256];
+        for (std::size_t read = 0; in && read < kMaxListBytes && std::fgets(line, sizeof line, in);) {
+            read += std::strlen(line);
+            char name[128], rest = 0;
             int w = 0, h = 0;
-            if (line.empty() || line[0] == '#' || !(words >> name >> w >> h) || words >> rest) continue;
-            if (w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide) sizes_[name] = {w, h};
+            if (line[0] != '#' && std::sscanf(line, "%127s %d %d %c", name, &w, &h, &rest) == 3 && w >= 1 &&
+                h >= 1 && w <= kMaxSide && h <= kMaxSide)
+                sizes_[name] = {w, h};
         }
+        if (in) std::fclose(in);
     }
     auto it = sizes_.find(file);
     return it != sizes_.end() ? it->second : std::pair<int, int>(kPlaceholderSize, kPlaceholderSize);
@@ -260,8 +245,8 @@ void TextureCache::fail(Texture& t, const std::string& error, bool now) {
 
 void TextureCache::flushLog() {
     if (toLog_.empty()) return;
-    std::stable_sort(toLog_.begin(), toLog_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Each picture fails once and has an order of its own: no two keys are alike.
+    std::sort(toLog_.begin(), toLog_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& entry : toLog_) fw::log("%s", entry.second.c_str());
     toLog_.clear();
 }
@@ -317,6 +302,7 @@ void TextureCache::pump(double spent) {
     }
     for (std::size_t i = pending_.size(); i-- > 0;) finish(i);
     flushLog();
+    drain();
 }
 
 std::size_t TextureCache::indexOf(const Texture& t) const {
@@ -418,8 +404,7 @@ std::size_t TextureCache::heldBytes() const {
         n += t.placeholder ? t.rgba.size() : bytesOf(t.width, t.height);
     }
     for (const Pending& p : pending_) n += p.job->fileBytes;
-    for (const std::weak_ptr<DecodeJob>& w : draining_)
-        if (std::shared_ptr<DecodeJob> job = w.lock()) n += job->pixels * 4 + job->fileBytes;
+    for (const std::shared_ptr<DecodeJob>& job : draining_) n += job->pixels * 4 + job->fileBytes;
     return n;
 }
 

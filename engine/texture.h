@@ -181,8 +181,8 @@ private:
         std::shared_ptr<DecodeJob> job;
     };
     std::vector<Pending> pending_;
-    // Decodes dropped while running: they count until whoever runs them lets go.
-    std::vector<std::weak_ptr<DecodeJob>> draining_;
+    // Decodes dropped while running: they count until they end (drain()).
+    std::vector<std::shared_ptr<DecodeJob>> draining_;
     std::map<std::string, std::pair<int, int>> sizes_;  // kSizesFile, read on first need
     bool sizesRead_ = false;
     std::uint64_t refusals_ = 0;

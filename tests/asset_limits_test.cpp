@@ -277,7 +277,7 @@ TEST(Asset_Names, NamesReadFromADataFileStayInsideTheAssetFolder) {
         {"/etc/passwd", "an absolute name"},
         {"../outside.png", "climbs out of the asset folder"},
         {"sub/../../outside.png", "climbs out of the asset folder"},
-        {"fifo.png", "a pipe, not a file"},
+        {"fifo.png", "not a regular file"},
         {"folder.png", "a folder, not a file"},
     };
     int n = 0;
@@ -298,7 +298,7 @@ TEST(Asset_Names, NamesReadFromADataFileStayInsideTheAssetFolder) {
     const Case definitions[] = {
         {"/etc/passwd", "an absolute name"},
         {"../outside.plist", "climbs out of the asset folder"},
-        {"fifo.plist", "a pipe, not a file"},
+        {"fifo.plist", "not a regular file"},
         {"sub", "a folder, not a file"},
     };
     for (const Case& c : definitions) {
@@ -367,10 +367,10 @@ TEST(Sound_Files, OnlyWholeMp3FilesReachTheDecoder) {
         {"empty.mp3", "Audio: 'empty.mp3' is not an MP3 file, it stays silent", false, false},
         {"id3.mp3", "Audio: 'id3.mp3' is an ID3 tag with no MP3 frame after it, it stays silent", false, false},
         {"huge.mp3", "Audio: 'huge.mp3' is a file larger than 4 MiB, it stays silent", false, false},
-        {"fifo.mp3", "Audio: 'fifo.mp3' is a pipe, not a file, it stays silent", false, false},
+        {"fifo.mp3", "Audio: 'fifo.mp3' is not a regular file (a pipe or a device), it stays silent", false, false},
         {"/dev/stdin", "Audio: '/dev/stdin' is an absolute name", false, false},
         {"../x.mp3", "Audio: '../x.mp3' is a name that climbs out of the asset folder", false, false},
-        {"long.mp3", "Audio: 'long.mp3' lasts 6", false, true},
+        {"long.mp3", "Audio: 'long.mp3' lasts longer than an effect may (60 s), it stays silent", false, true},
         {"tagged.mp3", "", true, true},
     };
     std::vector<std::string> played;

@@ -73,6 +73,8 @@ inline const std::type_info* Scene_In_Build = nullptr;
 
 // Replaces the running scene with a 1 s fade through black.
 void Fade_To(std::shared_ptr<fw::Scene> next);
+// The engine scene holding `layer` is being left (fw::Scene::markLeft()).
+void Mark_Left(fw::Node* layer);
 // The mode selection's scene (what every stage's `BackSeen` goes to), and its pictures.
 std::shared_ptr<fw::Scene> Level_Scene();
 Pictures Level_Pictures();
@@ -196,7 +198,7 @@ protected:
     // starts no sound and calls no service (the engine drops them).
     void Back_Accepted() {
         Going_Back = true;
-        if (auto* scene = dynamic_cast<fw::Scene*>(getParent())) scene->markLeft();
+        Mark_Left(this);
     }
     // Counts this scene's own switches of touch input.
     unsigned Touch_Switches = 0;
