@@ -44,6 +44,10 @@ struct MusicState {
     float volume = 1.0f;
 };
 
+// A file reaches the backend only once its bytes passed as an MP3 (mp3_check.h): any
+// other file is logged once and stays silent, one cut short is logged once and plays
+// as far as it goes, an effect longer than kMaxEffectSeconds stays silent. A scene the
+// game has left starts nothing (Engine::actingForLeftScene()).
 class Audio {
 public:
     Audio(std::string assetDir, std::unique_ptr<AudioBackend> backend);
@@ -72,8 +76,12 @@ public:
     void setBackend(std::unique_ptr<AudioBackend> b);
     AudioBackend& backend() { return *backend_; }
 
+    // An effect lasts at most this long: it is decoded whole before it plays.
+    static constexpr double kMaxEffectSeconds = 60;
+
 private:
-    bool available(const std::string& file);
+    // The file may go to the backend (logged once when not).
+    bool available(const std::string& file, bool effect);
 
     std::string dir_;
     std::unique_ptr<AudioBackend> backend_;
@@ -85,6 +93,7 @@ private:
     struct Playing { std::string name; int handle; };
     std::map<unsigned, Playing> looping_;
     std::map<std::string, bool> known_;
+    std::set<std::string> tooLong_, refusedLong_;  // as an effect
 };
 
 }  // namespace fw

@@ -22,9 +22,10 @@ namespace fw {
 // One picture's decode, from its file's path to its pixels.
 struct DecodeJob {
     enum State { Queued, Running, Done, Dropped };
-    DecodeJob(std::string p, std::size_t px) : path(std::move(p)), pixels(px) {}
+    DecodeJob(std::string p, std::size_t px, std::size_t bytes) : path(std::move(p)), pixels(px), fileBytes(bytes) {}
     const std::string path;
-    const std::size_t pixels;  // from the header, for the slices' estimate
+    const std::size_t pixels;     // from the header, for the slices' estimate
+    const std::size_t fileBytes;  // read whole while it decodes
     std::atomic<int> state{Queued};
     // Written by whoever runs the job, read by the main thread once state is Done.
     Texture result;

@@ -102,6 +102,7 @@ void Director::finishTransition() {
 void Director::replaceScene(std::shared_ptr<Scene> scene) {
     if (!scene || isInTransition()) return;
     if (running_) {
+        running_->markLeft();
         if (running_->isRunning()) running_->onExit();
         // Freed at the next tick: we may be inside one of its own call-backs.
         bury(std::move(running_));
@@ -116,6 +117,7 @@ void Director::replaceSceneFade(std::shared_ptr<Scene> scene, float seconds) {
         return;
     }
     if (isInTransition()) return;
+    if (running_) running_->markLeft();
     outgoing_ = std::move(running_);
     fadeTotal_ = seconds;
     fadeElapsed_ = 0;

@@ -59,6 +59,15 @@ void Engine::tick(double dt) {
     else textures_.pump(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
 }
 
+// A node that its own call-back took out of the tree acts for no scene from then on.
+bool Engine::actingForLeftScene() const {
+    const Node* n = scheduler_.caller();
+    if (!n) return false;
+    while (n->getParent()) n = n->getParent();
+    const auto* scene = dynamic_cast<const Scene*>(n);
+    return scene && scene->isLeft();
+}
+
 void Engine::advance(double seconds) {
     long frames = std::lround(seconds / kFrame);
     for (long i = 0; i < frames; ++i) step(kFrame);

@@ -56,6 +56,9 @@ public:
         return !director_.isInTransition() && director_.getRunningScene() == trimmedFor_;
     }
     std::uint64_t frame() const { return frame_; }
+    // The code running now is an action, timer or update of a scene the game has left
+    // (Scene::markLeft()): audio and services drop what it starts.
+    bool actingForLeftScene() const;
 
     Director& director() { return director_; }
     Scheduler& scheduler() { return scheduler_; }

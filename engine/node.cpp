@@ -340,6 +340,14 @@ void Layer::setKeypadEnabled(bool on) {
 
 std::shared_ptr<Scene> Scene::create() { return makeNode<Scene>(); }
 
+detail::OwnBuild::OwnBuild() {
+    if (Engine::exists()) caller_ = Engine::get().scheduler().actFor(nullptr);
+}
+
+detail::OwnBuild::~OwnBuild() {
+    if (Engine::exists()) Engine::get().scheduler().actFor(caller_);
+}
+
 bool Scene::init() { return coverWindow(*this); }
 
 // ---------------------------------------------------------------- Sprite

@@ -203,6 +203,14 @@ class Scene : public Node {
 public:
     static std::shared_ptr<Scene> create();
     bool init() override;
+    // The game is leaving this scene (the director replaces it, or the game took a back
+    // press that will): its actions, timers and updates go on through its fade-out,
+    // but from now on start no sound and call no service (Engine::actingForLeftScene()).
+    void markLeft() { left_ = true; }
+    bool isLeft() const { return left_; }
+
+private:
+    bool left_ = false;
 };
 
 // A node that shows one picture, centred on its anchor (0.5, 0.5) by default.
@@ -230,10 +238,26 @@ private:
     std::string file_;
 };
 
+namespace detail {
+// While a node is built it acts for no scene: a scene built inside a call-back of a
+// scene being left (its back button's) plays and calls what its own build does.
+class OwnBuild {
+public:
+    OwnBuild();
+    ~OwnBuild();
+    OwnBuild(const OwnBuild&) = delete;
+    OwnBuild& operator=(const OwnBuild&) = delete;
+
+private:
+    const Node* caller_ = nullptr;
+};
+}  // namespace detail
+
 // Builds and initialises a node of type T; null when init() fails.
 template <class T, class... Args>
 std::shared_ptr<T> makeNode(Args&&... args) {
     auto n = std::make_shared<T>(std::forward<Args>(args)...);
+    detail::OwnBuild own;
     if (!n->init()) return nullptr;
     return n;
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <pugixml.hpp>
 
+#include "asset_path.h"
 #include "engine.h"
 #include "log.h"
 #include "render.h"
@@ -93,13 +94,13 @@ const Texture& builtInDot() {
 }  // namespace
 
 namespace {
-ParticleDefinition readDefinition(const std::string& file, const std::string& path);
+ParticleDefinition readDefinition(const std::string& file);
 }  // namespace
 
 const ParticleDefinition& ParticleLibrary::definition(const std::string& file) {
     auto it = defs_.find(file);
     if (it == defs_.end()) {
-        it = defs_.emplace(file, readDefinition(file, Engine::get().textures().pathOf(file))).first;
+        it = defs_.emplace(file, readDefinition(file)).first;
         // Reported once, when read: every later effect of the file is the same.
         for (const std::string& line : it->second.notes) log("%s", line.c_str());
     }
@@ -140,11 +141,23 @@ struct ParticleSystem::Impl {
 
 namespace {
 
-ParticleDefinition readDefinition(const std::string& file, const std::string& path) {
+// No effect of the game comes near this; a larger file is not read.
+constexpr std::size_t kMaxPlistBytes = 1 << 20;
+
+ParticleDefinition readDefinition(const std::string& file) {
     ParticleDefinition out;
     auto log = [&out](const char* fmt, auto... args) { out.notes.push_back(format(fmt, args...)); };
+    const AssetFile at = assetPath(Engine::get().textures().assetDir(), file);
+    if (at.error == AssetError::Outside || at.error == AssetError::NotAFile) {
+        log("Particles: cannot read '%s': %s", file.c_str(), at.why);
+        return out;
+    }
+    if (at.bytes > kMaxPlistBytes) {
+        log("Particles: cannot read '%s': larger than 1 MiB", file.c_str());
+        return out;
+    }
     pugi::xml_document doc;
-    pugi::xml_parse_result res = doc.load_file(path.c_str());
+    pugi::xml_parse_result res = doc.load_file(at.path.c_str());
     if (!res) {
         if (res.status == pugi::status_file_not_found)
             log("Particles: cannot read '%s': file not found", file.c_str());

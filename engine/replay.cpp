@@ -37,8 +37,28 @@ const Syntax kSyntax[] = {
     {"shot", ReplayCommand::Shot, 0, 0, true},       {"dump", ReplayCommand::Dump, 0, 0, true},
 };
 
+// A plain decimal: an optional sign, digits with at most one point among them, and an
+// optional exponent. What strtod() takes besides (hexadecimal, "inf", "nan") is refused.
+bool decimal(const std::string& s) {
+    std::size_t i = s[0] == '+' || s[0] == '-' ? 1 : 0, digits = 0;
+    for (bool point = false; i < s.size(); ++i) {
+        if (s[i] >= '0' && s[i] <= '9') ++digits;
+        else if (s[i] == '.' && !point) point = true;
+        else break;
+    }
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        const std::size_t first = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        if (i == first) return false;
+    }
+    return i == s.size();
+}
+
 bool parseNumber(const std::string& s, double& out) {
-    if (s.empty()) return false;
+    if (s.empty() || !decimal(s)) return false;
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
     return end && *end == '\0' && std::isfinite(out);

@@ -38,6 +38,11 @@ void unlist(std::vector<std::shared_ptr<R>>& list, const R& run) {
 void Scheduler::step(Kind kind, detail::Run& run, double dt) {
     Node* node = run.node;
     if (!node->isRunning()) return;  // waits until its node is in the running scene
+    struct Caller {
+        Scheduler& s;
+        const Node* was;
+        ~Caller() { s.caller_ = was; }
+    } caller{*this, actFor(node)};
 
     switch (kind) {
         case Kind::Action: {

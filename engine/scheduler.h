@@ -53,6 +53,14 @@ public:
     std::size_t size() const { return entries_.size(); }
     // While a tick runs, keeps a node taken out of the tree alive until it ends.
     void keepWhileTicking(std::shared_ptr<Node> node);
+    // The node whose action, timer or update runs now (null outside them).
+    const Node* caller() const { return caller_; }
+    // Sets it (a node's build acts for none), returning the one before.
+    const Node* actFor(const Node* node) {
+        const Node* was = caller_;
+        caller_ = node;
+        return was;
+    }
 
     static constexpr double kEpsilon = 1e-6;
 
@@ -67,6 +75,7 @@ private:
     void step(Kind kind, detail::Run& run, double dt);
     std::vector<Entry> entries_;
     bool ticking_ = false;
+    const Node* caller_ = nullptr;
     std::vector<std::shared_ptr<Node>> kept_;
 };
 

@@ -6,10 +6,14 @@
 
 namespace fw {
 
-void Services::record(const std::string& op, const std::string& arg) {
+bool Services::fromLeftScene() { return Engine::exists() && Engine::get().actingForLeftScene(); }
+
+bool Services::record(const std::string& op, const std::string& arg) {
+    if (fromLeftScene()) return false;
     double t = Engine::exists() ? Engine::get().time() : 0.0;
     calls_.push_back({t, op, arg});
     keepLast(calls_, recordLimit_);
+    return true;
 }
 
 std::string Services::refusal(const std::string& url) {
@@ -30,6 +34,7 @@ static std::string shown(const std::string& url) {
 }
 
 void Services::openUrl(const std::string& url) {
+    if (fromLeftScene()) return;
     record("open_url", url);
     std::string why = refusal(url);
     if (!why.empty()) {

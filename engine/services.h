@@ -6,6 +6,9 @@
 // goes on (anything else logs why), and only past the grown-up check (grownup.h)
 // unless the build switched it off. When the system takes the address, that is
 // recorded too ("url_opened"). The base class opens nothing for real (headless).
+//
+// A call made by a scene the game has left (Engine::actingForLeftScene()) is dropped:
+// neither recorded nor made.
 #pragma once
 
 #include <cstddef>
@@ -42,7 +45,10 @@ public:
     static std::string refusal(const std::string& url);
 
 protected:
-    void record(const std::string& op, const std::string& arg);
+    // Records the call; false (nothing recorded) when a scene that was left makes it,
+    // and an override that does more then does nothing either.
+    bool record(const std::string& op, const std::string& arg);
+    static bool fromLeftScene();
     // Hands the address to the system; false (after one log line) when it refused.
     virtual bool systemOpen(const std::string& url) {
         (void)url;

@@ -1,13 +1,17 @@
 // Texture cache: sizes from file headers, pixels decoded ahead of drawing by the
 // decoding pool (worker threads or main-thread slices), placeholders for bad
-// files. Only the main thread touches Texture objects; workers fill jobs.
+// files, one budget over all pictures. Only the main thread touches Texture
+// objects; workers fill jobs.
 #include "texture.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 
+#include "asset_path.h"
 #include "decode_pool.h"
 #include "log.h"
 #include "png_decode.h"
@@ -27,16 +31,21 @@ static std::uint64_t nextTextureId() {
     return ++id;
 }
 
-// Magenta and white checks of w x h pixels: impossible to mistake for a finished picture.
-static void fillPlaceholder(Texture& t, int w = TextureCache::kPlaceholderSize,
-                            int h = TextureCache::kPlaceholderSize) {
+static std::size_t bytesOf(int w, int h) { return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4; }
+
+// Magenta and white checks standing in for w x h pixels: impossible to mistake for a
+// finished picture. Their own pixels are at most kPlaceholderSize a side, drawn stretched.
+static void fillPlaceholder(Texture& t, int w, int h) {
     t.width = w;
     t.height = h;
-    t.rgba.assign(static_cast<size_t>(w) * h * 4, 255);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+    const int pw = std::min(w, TextureCache::kPlaceholderSize), ph = std::min(h, TextureCache::kPlaceholderSize);
+    t.pixelW = pw;
+    t.pixelH = ph;
+    t.rgba.assign(bytesOf(pw, ph), 255);
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x) {
             bool dark = ((x / 8) + (y / 8)) % 2 == 0;
-            t.rgba[(static_cast<size_t>(y) * w + x) * 4 + 1] = dark ? 0 : 255;
+            t.rgba[(static_cast<size_t>(y) * pw + x) * 4 + 1] = dark ? 0 : 255;
         }
     t.placeholder = true;
     t.pending = false;
@@ -72,10 +81,7 @@ TextureCache::~TextureCache() {
 
 int TextureCache::threads() const { return pool_->threads(); }
 
-std::string TextureCache::pathOf(const std::string& file) const {
-    if (file.empty() || file[0] == '/') return file;
-    return dir_.empty() ? file : dir_ + "/" + file;
-}
+std::string TextureCache::pathOf(const std::string& file) const { return dir_.empty() ? file : dir_ + "/" + file; }
 
 std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
     if (askHook_) askHook_(file);
@@ -110,7 +116,6 @@ void TextureCache::prefetch(const std::vector<std::string>& files) {
         const bool inEarlier = std::find(earlier.begin(), earlier.end(), t) != earlier.end();
         return t.use_count() > 1 + (inEarlier ? 1 : 0);  // the cache's own, and perhaps `earlier`'s
     };
-    auto bytesOf = [](int w, int h) { return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4; };
     std::size_t bytes = 0;
     for (const auto& entry : cache_)
         if (needed(entry.second)) bytes += bytesOf(entry.second->width, entry.second->height);
@@ -126,11 +131,14 @@ void TextureCache::prefetch(const std::vector<std::string>& files) {
         }
         int w = 0, h = 0;
         std::string error;
+        const AssetFile f = assetPath(dir_, file);
         if (it != cache_.end()) w = it->second->width, h = it->second->height;
-        else if (!readPngSize(pathOf(file), w, h, error)) w = h = kPlaceholderSize;
+        else if (!f || !readPngSize(f.path, w, h, error)) w = h = kPlaceholderSize;
         if (options_.aheadBytes > 0 && bytes + bytesOf(w, h) > options_.aheadBytes) continue;
+        std::shared_ptr<Texture> t = it != cache_.end() ? it->second : load(file, true);
+        if (!t) continue;  // past the budget: left to get()
         bytes += bytesOf(w, h);
-        prefetched_.push_back(it != cache_.end() ? it->second : load(file, true));
+        prefetched_.push_back(std::move(t));
     }
     // The earlier set's pictures that nobody else holds go now, with any others
     // let go of since the last trim (an action that outlived its scene by a frame).
@@ -143,29 +151,83 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& file, bool ahead)
     tex->name = file;
     tex->id = nextTextureId();
     tex->ahead = ahead;
+    if (auto known = failed_.find(file); known != failed_.end()) {
+        fillPlaceholder(*tex, known->second.first, known->second.second);
+    } else {
+        const AssetFile f = assetPath(dir_, file);
+        std::string error = f.error == AssetError::Missing ? "Couldn't open " + f.path : std::string(f.why);
+        int w = 0, h = 0;
+        if (f && readPngSize(f.path, w, h, error)) {
+            // Its pixels, and its file while it decodes.
+            const std::size_t need = bytesOf(w, h) + f.bytes;
+            drain();
+            if (!fits(need)) {
+                if (ahead) return nullptr;
+                // Refused for now, not for good: asked for again once forgotten, it is tried again.
+                ++refusals_;
+                constexpr double kMiB = 1 << 20;
+                fw::log("Texture: cannot load '%s': its %dx%d pixels (%.1f MiB with its file) would take the "
+                        "pictures past their budget of %.1f MiB (%.1f MiB held)",
+                        file.c_str(), w, h, static_cast<double>(need) / kMiB,
+                        static_cast<double>(options_.budgetBytes) / kMiB, static_cast<double>(heldBytes()) / kMiB);
+                fillPlaceholder(*tex, w, h);
+            } else {
+                tex->width = w;
+                tex->height = h;
+                tex->pending = true;
+                auto job = std::make_shared<DecodeJob>(f.path, static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
+                                                       f.bytes);
+                pending_.push_back({tex, job});
+                pool_->push(job, ahead);
+            }
+        } else {
+            const std::pair<int, int> size = listedSize(file);
+            fillPlaceholder(*tex, size.first, size.second);
+            fail(*tex, error, true);
+        }
+    }
     if (!ahead) tex->askOrder = ++asks_;
     cache_[file] = tex;
-    if (auto f = failed_.find(file); f != failed_.end()) {
-        fillPlaceholder(*tex, f->second.first, f->second.second);
-        return tex;
-    }
-
-    const std::string path = pathOf(file);
-    std::string error;
-    int w = 0, h = 0;
-    const bool png = file.empty() ? (error = "empty file name", false) : readPngSize(path, w, h, error);
-    if (png) {
-        tex->width = w;
-        tex->height = h;
-        tex->pending = true;
-        auto job = std::make_shared<DecodeJob>(path, static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-        pending_.push_back({tex, job});
-        pool_->push(job, ahead);
-        return tex;
-    }
-    fillPlaceholder(*tex);
-    fail(*tex, error, true);
     return tex;
+}
+
+void TextureCache::drain() {
+    // A job done is no one's to touch again: its pixels go now, even while a queue
+    // still holds it (one asked for twice).
+    for (std::size_t i = draining_.size(); i-- > 0;) {
+        if (draining_[i]->state.load() != DecodeJob::Done) continue;
+        std::vector<std::uint8_t>().swap(draining_[i]->result.rgba);
+        draining_[i] = std::move(draining_.back());
+        draining_.pop_back();
+    }
+}
+
+bool TextureCache::fits(std::size_t bytes) const {
+    return options_.budgetBytes == 0 || heldBytes() + bytes <= options_.budgetBytes;
+}
+
+std::pair<int, int> TextureCache::listedSize(const std::string& file) {
+    if (!sizesRead_) {
+        sizesRead_ = true;
+        // The generator's list, a picture a line ("name width height"); any other line is
+        // left out, and nothing past 256 KiB is read.
+        constexpr std::size_t kMaxListBytes = 256 << 10;
+        const AssetFile f = assetPath(dir_, kSizesFile);
+        if (!f && f.error != AssetError::Missing) fw::log("Texture: %s is not read: %s", kSizesFile, f.why);
+        std::FILE* in = f ? std::fopen(f.path.c_str(), "rb") : nullptr;
+        char line[256];
+        for (std::size_t read = 0; in && read < kMaxListBytes && std::fgets(line, sizeof line, in);) {
+            read += std::strlen(line);
+            char name[128], rest = 0;
+            int w = 0, h = 0;
+            if (line[0] != '#' && std::sscanf(line, "%127s %d %d %c", name, &w, &h, &rest) == 3 && w >= 1 &&
+                h >= 1 && w <= kMaxSide && h <= kMaxSide)
+                sizes_[name] = {w, h};
+        }
+        if (in) std::fclose(in);
+    }
+    auto it = sizes_.find(file);
+    return it != sizes_.end() ? it->second : std::pair<int, int>(kPlaceholderSize, kPlaceholderSize);
 }
 
 // Logged now (a file that cannot be read, found when it is asked for) or with the
@@ -183,8 +245,8 @@ void TextureCache::fail(Texture& t, const std::string& error, bool now) {
 
 void TextureCache::flushLog() {
     if (toLog_.empty()) return;
-    std::stable_sort(toLog_.begin(), toLog_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Each picture fails once and has an order of its own: no two keys are alike.
+    std::sort(toLog_.begin(), toLog_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& entry : toLog_) fw::log("%s", entry.second.c_str());
     toLog_.clear();
 }
@@ -240,6 +302,7 @@ void TextureCache::pump(double spent) {
     }
     for (std::size_t i = pending_.size(); i-- > 0;) finish(i);
     flushLog();
+    drain();
 }
 
 std::size_t TextureCache::indexOf(const Texture& t) const {
@@ -302,11 +365,17 @@ void TextureCache::dropGone() {
     ++forgets_;
     for (std::size_t i = pending_.size(); i-- > 0;) {
         if (!pending_[i].texture.expired()) continue;
+        DecodeJob& job = *pending_[i].job;
         int expected = DecodeJob::Queued;
-        pending_[i].job->state.compare_exchange_strong(expected, DecodeJob::Dropped);
+        // Nobody runs a job it dropped: a decode begun in slices goes now. One running
+        // counts until it ends.
+        if (job.state.compare_exchange_strong(expected, DecodeJob::Dropped)) job.decode.reset();
+        else draining_.push_back(pending_[i].job);
         pending_[i] = std::move(pending_.back());
         pending_.pop_back();
     }
+    drain();
+
     toUpload_.erase(std::remove_if(toUpload_.begin(), toUpload_.end(),
                                    [](const std::weak_ptr<Texture>& w) { return w.expired(); }),
                     toUpload_.end());
@@ -324,7 +393,18 @@ std::vector<std::string> TextureCache::names() const {
 
 std::size_t TextureCache::pictureBytes() const {
     std::size_t n = 0;
-    for (const auto& entry : cache_) n += static_cast<std::size_t>(entry.second->width) * entry.second->height * 4;
+    for (const auto& entry : cache_) n += bytesOf(entry.second->width, entry.second->height);
+    return n;
+}
+
+std::size_t TextureCache::heldBytes() const {
+    std::size_t n = 0;
+    for (const auto& entry : cache_) {
+        const Texture& t = *entry.second;
+        n += t.placeholder ? t.rgba.size() : bytesOf(t.width, t.height);
+    }
+    for (const Pending& p : pending_) n += p.job->fileBytes;
+    for (const std::shared_ptr<DecodeJob>& job : draining_) n += job->pixels * 4 + job->fileBytes;
     return n;
 }
 

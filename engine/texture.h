@@ -8,6 +8,8 @@
 // any more are forgotten by trim(), which the director calls when a scene goes.
 // Pictures a scene will need soon can be asked for ahead (prefetch()): they are
 // decoded in the background after everything asked for already, and held.
+// All pictures share one memory budget: one that would take them past it is
+// refused (one log line) and shown as a placeholder, which costs its own few bytes.
 #pragma once
 
 #include <chrono>
@@ -27,8 +29,13 @@ class DecodePool;
 class Texture : public std::enable_shared_from_this<Texture> {
 public:
     std::string name;                 // file name as the game asked for it
-    int width = 0, height = 0;        // known before the pixels are
-    std::vector<std::uint8_t> rgba;   // width*height*4, straight alpha, rows top to bottom
+    int width = 0, height = 0;        // its size in the layout, known before the pixels are
+    std::vector<std::uint8_t> rgba;   // pixelWidth()*pixelHeight()*4, straight alpha, rows top to bottom
+    // The pixels' own size where it is not the layout's (0: width and height): a
+    // placeholder's checks stay small, drawn stretched over the size it stands in for.
+    int pixelW = 0, pixelH = 0;
+    int pixelWidth() const { return pixelW > 0 ? pixelW : width; }
+    int pixelHeight() const { return pixelH > 0 ? pixelH : height; }
     bool placeholder = false;
     bool pending = false;             // pixels still being decoded
     bool uploaded = false;            // handed to a renderer (pixels may be gone then)
@@ -61,6 +68,10 @@ struct DecodeOptions {
     // Pictures asked for ahead are left out (in the order given) where they would take
     // the pixel size of all pictures held past this many bytes (0: no limit).
     std::size_t aheadBytes = std::size_t(24) << 20;
+    // What all pictures together may take (TextureCache::heldBytes()); a picture that
+    // would take them past it is refused (0: no limit). The game's largest stage, fading
+    // in over the one before, holds about 28 MiB.
+    std::size_t budgetBytes = std::size_t(128) << 20;
 
     static constexpr int kAuto = -1;
 };
@@ -84,6 +95,7 @@ public:
     // Called with every name get() is asked for (tests follow what a scene loads).
     void setAskHook(std::function<void(const std::string&)> hook) { askHook_ = std::move(hook); }
     const std::string& assetDir() const { return dir_; }
+    // The path of a name in the asset folder, unchecked (loading checks it: asset_path.h).
     std::string pathOf(const std::string& file) const;
     const DecodeOptions& options() const { return options_; }
     // Worker threads actually running decodes (0: main-thread slices).
@@ -119,6 +131,12 @@ public:
     std::vector<std::string> names() const;
     // Pixel bytes of every picture held (width*height*4 each, wherever the pixels are).
     std::size_t pictureBytes() const;
+    // What the budget counts: every picture held at its pixels' size wherever they are
+    // (a placeholder at its own), the files of those being decoded, and the decodes
+    // still running for pictures no longer held.
+    std::size_t heldBytes() const;
+    // Pictures refused for the budget so far.
+    std::uint64_t refusals() const { return refusals_; }
     std::size_t pendingCount() const { return pending_.size(); }
     // Counts the times pictures were forgotten (renderers let go of their copies then).
     std::uint64_t forgets() const { return forgets_; }
@@ -130,12 +148,21 @@ public:
     };
     const Counts& counts() const { return counts_; }
 
-    static constexpr int kPlaceholderSize = 64;
+    static constexpr int kPlaceholderSize = 64;  // without a size from the file or the list below
+    // In the asset folder: "name width height" a line, the size each picture was made at,
+    // for the placeholder of one whose file gives none (asset generator's output).
+    static constexpr const char* kSizesFile = "picture_sizes.txt";
     static constexpr int kMaxSide = 4096;  // larger pictures are refused
     static constexpr int kSmallPixels = 256 * 256;  // decoded on the spot when needed at once
 
 private:
+    // Null only for a picture asked for ahead that the budget leaves out.
     std::shared_ptr<Texture> load(const std::string& file, bool ahead);
+    // The size a picture was made at (kSizesFile), else kPlaceholderSize a side.
+    std::pair<int, int> listedSize(const std::string& file);
+    bool fits(std::size_t bytes) const;
+    // Lets go of the pixels of decodes dropped and done since.
+    void drain();
     void fail(Texture& t, const std::string& error, bool now);
     void flushLog();
     void collect(Texture& t, DecodeJob& job);
@@ -154,6 +181,11 @@ private:
         std::shared_ptr<DecodeJob> job;
     };
     std::vector<Pending> pending_;
+    // Decodes dropped while running: they count until they end (drain()).
+    std::vector<std::shared_ptr<DecodeJob>> draining_;
+    std::map<std::string, std::pair<int, int>> sizes_;  // kSizesFile, read on first need
+    bool sizesRead_ = false;
+    std::uint64_t refusals_ = 0;
     std::vector<std::weak_ptr<Texture>> toUpload_;
     // Failures of pictures asked for ahead, logged once get() asks for them (at once
     // when the file could not be read, else with the decodes taken in next).

@@ -63,7 +63,7 @@ TEST(MixerAudio, AbsurdGainAndPanAreClamped) {
     }
 }
 
-// Headless, a sound that will not decode logs the player's line once, on first
+// Headless, a sound that will not play logs the player's line once, on first
 // use; a good one logs nothing; nothing plays.
 TEST(HeadlessAudio, ABrokenSoundLogsThePlayersLineOnce) {
     namespace fs = std::filesystem;
@@ -87,9 +87,10 @@ TEST(HeadlessAudio, ABrokenSoundLogsThePlayersLineOnce) {
             e.audio().playEffect("tap.mp3");
             e.audio().playBackgroundMusic("garbage.mp3");
         }
-        EXPECT_EQ(count("Audio: cannot decode " + (dir / "garbage.mp3").string() + " ("), 1);
-        EXPECT_EQ(count("Audio: cannot decode " + (dir / "empty.mp3").string() + " ("), 1);
-        EXPECT_EQ(count("Audio: cannot play music " + (dir / "garbage.mp3").string() + " ("), 1);
+        // Neither reaches the decoder: the file is looked at first, once, whatever plays it.
+        EXPECT_EQ(count("Audio: 'garbage.mp3' is not an MP3 file, it stays silent"), 1);
+        EXPECT_EQ(count("garbage.mp3"), 1);
+        EXPECT_EQ(count("Audio: 'empty.mp3' is not an MP3 file, it stays silent"), 1);
         EXPECT_EQ(count("tap.mp3"), 0);
         EXPECT_EQ(e.audio().sounds().size(), 9u);
         EXPECT_EQ(e.audio().loopingEffects().size(), 3u);

@@ -4,17 +4,35 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/replay.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/globals.h"
 
 namespace fwtest {
+
+// The commands of docs/replays/full_game.txt, from its block `## from` on (all of them
+// when `from` is empty).
+inline std::vector<fw::ReplayCommand> Full_Game_Commands(const std::string& from = "") {
+    std::ifstream in(std::filesystem::path(FW_SOURCE_DIR) / "docs/replays/full_game.txt");
+    std::stringstream read;
+    read << in.rdbuf();
+    std::string text = read.str();
+    if (!from.empty()) text = text.substr(text.find("## " + from));
+    std::vector<fw::ReplayCommand> commands;
+    std::string error;
+    EXPECT_TRUE(fw::parseReplayScript(text, commands, error)) << error;
+    return commands;
+}
 
 class GameTest : public ::testing::Test {
 public:  // the case tables of the tests call the helpers

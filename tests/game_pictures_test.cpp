@@ -70,14 +70,9 @@ protected:
     }
     void Play() {
         ASSERT_TRUE(app_->applicationDidFinishLaunching());
-        std::ifstream in(std::filesystem::path(FW_SOURCE_DIR) / "docs/replays/full_game.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::vector<fw::ReplayCommand> commands;
         std::string error;
-        ASSERT_TRUE(fw::parseReplayScript(text.str(), commands, error)) << error;
         fw::ReplayDriver driver(*engine_, *app_);
-        ASSERT_TRUE(driver.run(commands, error)) << error;
+        ASSERT_TRUE(driver.run(fwtest::Full_Game_Commands(), error)) << error;
     }
     // The running scene's entry (null for none), following the one before it.
     const Listed* Running() {

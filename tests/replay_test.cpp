@@ -67,6 +67,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"move 1e39 1e39\n", false, "line 1: '1e39' is out of range"},
         ParseCase{"drag 0 0 0 -100000.5\n", false, "line 1: '-100000.5' is out of range"},
         ParseCase{"wait 1e400\n", false, "line 1: '1e400' is not a number"},
+        // Plain decimals only: none of what strtod() takes besides.
+        ParseCase{"wait .5\nwait 2.\nwait +1.5e-1\ntap -3 4E2\n", true, ""},
+        ParseCase{"wait 0x10\n", false, "line 1: '0x10' is not a number"},
+        ParseCase{"tap 0x1p3 2\n", false, "line 1: '0x1p3' is not a number"},
+        ParseCase{"wait 1\nwait infinity\n", false, "line 2: 'infinity' is not a number"},
+        ParseCase{"wait 1e\n", false, "line 1: '1e' is not a number"},
+        ParseCase{"wait 1.2.3\n", false, "line 1: '1.2.3' is not a number"},
+        ParseCase{"wait .\n", false, "line 1: '.' is not a number"},
+        ParseCase{"wait --1\n", false, "line 1: '--1' is not a number"},
         // A NUL byte anywhere in a line, even a comment, is a damaged file.
         ParseCase{"wait 1\0002\n"s, false, "line 1: a NUL byte in the line"},
         ParseCase{"tap 1 2\nwait 1 # \0\n"s, false, "line 2: a NUL byte in the line"},

@@ -406,14 +406,14 @@ TEST_F(StageBowlFill, LeavingWhileDraggingOrPouringEndsTheStage) {
         const char* what;
         How how;
         double at;     // after the drop, for the pouring cases
-        int poured;    // pours heard when the fade releases the stage (at 1.0, 3.5 and 6.0 s)
+        int poured;    // pours heard (due at 1.0, 3.5 and 6.0 s): none after the back press
     };
     const Case cases[] = {
         {"back key while the bowl is carried", Key_While_Dragging, 0, 0},
         {"back key during the first pour", Key_While_Pouring, 1.5, 1},
         {"back key while the bowl leaves", Key_While_Pouring, 8.0, 3},
         {"back button during the second pour", Button_While_Pouring, 3.8, 2},
-        {"back button while the bowl travels", Button_While_Pouring, 0.2, 1},  // the fade runs from 0.6 s
+        {"back button while the bowl travels", Button_While_Pouring, 0.2, 0},  // the first pour is due after it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

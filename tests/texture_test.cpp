@@ -208,7 +208,9 @@ TEST_P(TextureTest, BadFilesGiveThePlaceholderAndOneLogLine) {
         cache().settle();
         EXPECT_TRUE(t->placeholder);
         EXPECT_FALSE(t->pending);
-        EXPECT_EQ(t->rgba.size(), static_cast<std::size_t>(c.w) * c.h * 4);
+        // Its own pixels, however large the picture it stands in for.
+        EXPECT_EQ(t->rgba.size(), static_cast<std::size_t>(t->pixelWidth()) * t->pixelHeight() * 4);
+        EXPECT_LE(t->rgba.size(), std::size_t(64 * 64 * 4));
         EXPECT_EQ(logged(line), 1);
         EXPECT_EQ(logged(line, c.why), 1) << "names why";
         // Forgotten and asked for again: the same placeholder, no second line.

@@ -94,9 +94,10 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& tex) {
 
 SDL_Texture* SdlRenderer::create(const Texture& tex) {
     SDL_Texture* t = nullptr;
-    const std::size_t bytes = static_cast<std::size_t>(tex.width) * tex.height * 4;
-    if (tex.width > 0 && tex.height > 0 && tex.rgba.size() >= bytes) {
-        t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tex.width, tex.height);
+    const int w = tex.pixelWidth(), h = tex.pixelHeight();
+    const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
+    if (w > 0 && h > 0 && tex.rgba.size() >= bytes) {
+        t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
         if (t) {
             SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -123,7 +124,7 @@ SDL_Texture* SdlRenderer::upload(const Texture& tex) {
         return textureFor(tex);
     }
     SDL_Texture* t = create(tex);
-    if (t) SDL_UpdateTexture(t, nullptr, tex.rgba.data(), tex.width * 4);
+    if (t) SDL_UpdateTexture(t, nullptr, tex.rgba.data(), tex.pixelWidth() * 4);
     keep(tex, t);
     return t;
 }
@@ -142,14 +143,15 @@ SdlRenderer::Banded* SdlRenderer::bandedFor(const std::shared_ptr<const Texture>
 
 bool SdlRenderer::uploadBands(Banded& b, Clock::time_point end) {
     const Texture& tex = *b.tex;
-    const int pitch = tex.width * 4;
-    const int band = std::max(1, 65536 / tex.width);  // about 256 KB a band
+    const int w = tex.pixelWidth(), h = tex.pixelHeight();
+    const int pitch = w * 4;
+    const int band = std::max(1, 65536 / w);  // about 256 KB a band
     do {
-        const SDL_Rect rect{0, b.rows, tex.width, std::min(band, tex.height - b.rows)};
+        const SDL_Rect rect{0, b.rows, w, std::min(band, h - b.rows)};
         SDL_UpdateTexture(b.sdl, &rect, tex.rgba.data() + static_cast<std::size_t>(b.rows) * pitch, pitch);
         b.rows += rect.h;
-    } while (b.rows < tex.height && Clock::now() < end);
-    if (b.rows < tex.height) return false;
+    } while (b.rows < h && Clock::now() < end);
+    if (b.rows < h) return false;
     std::shared_ptr<const Texture> owner = std::move(b.tex);
     SDL_Texture* t = b.sdl;
     banded_.erase(banded_.begin() + (&b - banded_.data()));
@@ -188,7 +190,7 @@ void SdlRenderer::uploadAhead(TextureCache& cache, double seconds) {
             std::shared_ptr<Texture> t = cache.nextToUpload();
             if (!t) break;
             if (textures_.count(t->id) != 0) continue;
-            if (t->width * t->height <= TextureCache::kSmallPixels) {
+            if (t->pixelWidth() * t->pixelHeight() <= TextureCache::kSmallPixels) {
                 upload(*t);
                 continue;
             }
@@ -203,7 +205,8 @@ bool SdlRenderer::uploadFor(const DrawList& list, double seconds) {
     bool ready = true, began = false;
     for (const DrawQuad& q : list.quads) {
         const Texture& tex = *q.texture;
-        if (tex.pending || tex.width * tex.height <= TextureCache::kSmallPixels || textures_.count(tex.id) != 0)
+        if (tex.pending || tex.pixelWidth() * tex.pixelHeight() <= TextureCache::kSmallPixels ||
+            textures_.count(tex.id) != 0)
             continue;
         if (q.v[0].a == 0 && q.v[1].a == 0 && q.v[2].a == 0 && q.v[3].a == 0) continue;  // not drawn
         std::shared_ptr<const Texture> owner = tex.weak_from_this().lock();

@@ -33,4 +33,8 @@ Pictures Stage_Pictures() { return Join({Hand_Indication::Pictures(), {"Btn_Next
 
 void Fade_To(std::shared_ptr<fw::Scene> next) { fw::director().replaceSceneFade(std::move(next), 1.0f); }
 
+void Mark_Left(fw::Node* layer) {
+    if (auto* scene = dynamic_cast<fw::Scene*>(layer->getParent())) scene->markLeft();
+}
+
 }  // namespace frostwick

@@ -78,6 +78,8 @@ inline const std::type_info* Scene_In_Build = nullptr;
 
 // Replaces the running scene with a 1 s fade through black.
 void Fade_To(std::shared_ptr<fw::Scene> next);
+// The engine scene holding `layer` is being left (fw::Scene::markLeft()).
+void Mark_Left(fw::Node* layer);
 // The mode selection's scene (what every stage's `BackSeen` goes to), and its pictures.
 std::shared_ptr<fw::Scene> Level_Scene();
 Pictures Level_Pictures();
@@ -156,7 +158,7 @@ public:
     void onKeyReleased(int keyCode) override {
         if (keyCode != fw::kKeyBack) return;
         if constexpr (T::kBack_Key == Back_Key::Stage) {
-            Going_Back = true;
+            Back_Accepted();
             static_cast<T*>(this)->BackSeen();
             Touch_Disable();
             setKeypadEnabled(false);
@@ -211,6 +213,12 @@ protected:
     fw::Vec2 Touch_Point;
     // Back was pressed: the scene is on its way to the mode selection.
     bool Going_Back = false;
+    // A back press was taken: from now on what the scene has under way moves on, but
+    // starts no sound and calls no service (the engine drops them).
+    void Back_Accepted() {
+        Going_Back = true;
+        Mark_Left(this);
+    }
     // Counts this scene's own switches of touch input.
     unsigned Touch_Switches = 0;
 
@@ -276,8 +284,8 @@ protected:
     // Tap on the back button: tap sound, touch off, pulse to 90 % and back
     // (0.2 s each, staying mirrored), then `BackSeen`.
     void Press_Back_Button(fw::Sprite* b, float yFactor = 1.0f) {
-        Going_Back = true;
         Tap_Sound();
+        Back_Accepted();
         Touch_Disable();
         b->runAction(fw::sequence(fw::scaleTo(0.2f, -POSX() * 0.9f, POSY() * 0.9f * yFactor),
                                   fw::scaleTo(0.2f, -POSX(), POSY() * yFactor),

@@ -81,7 +81,8 @@ def main(argv=None):
         jobs = [j for j in jobs if j[1] in a.only]
     else:
         # stale files from earlier runs would hide a renamed asset
-        known = set(registry.PICTURES) | set(registry.SOUNDS) | set(registry.PLISTS) | {"MANIFEST.md"}
+        known = set(registry.PICTURES) | set(registry.SOUNDS) | set(registry.PLISTS) | {"MANIFEST.md",
+                                                                                          manifest.SIZES}
         for f in os.listdir(a.out):
             if f not in known and os.path.isfile(os.path.join(a.out, f)):
                 os.remove(os.path.join(a.out, f))
@@ -97,6 +98,8 @@ def main(argv=None):
     if not a.only:
         with open(os.path.join(a.out, "MANIFEST.md"), "w", encoding="utf-8") as f:
             f.write(manifest.render(a.out))
+        with open(os.path.join(a.out, manifest.SIZES), "w", encoding="utf-8") as f:
+            f.write(manifest.render_sizes())
         if not a.no_sheet:
             os.makedirs(os.path.dirname(a.sheet), exist_ok=True)
             contact.make(a.out, a.sheet)

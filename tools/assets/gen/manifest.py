@@ -1,4 +1,5 @@
-"""assets/MANIFEST.md: every file with its size and the reason for it."""
+"""assets/MANIFEST.md: every file with its size and the reason for it; assets/picture_sizes.txt:
+every picture's size alone, for the engine."""
 import os
 import wave
 
@@ -29,6 +30,19 @@ def _mp3_kbps(path):
     with open(path, "rb") as f:
         head = f.read(4)
     return (0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320)[head[2] >> 4]
+
+
+SIZES = "picture_sizes.txt"
+
+
+def render_sizes():
+    """One line a picture, "name width height": the engine's placeholder for a missing
+    picture takes the size it was made at (engine/texture.h, TextureCache::kSizesFile)."""
+    out = ["# Made by tools/assets/generate.py: every picture's size, name width height.\n"]
+    for n in sorted(PICTURES):
+        w, h = PICTURES[n]["size"]
+        out.append("%s %d %d\n" % (n, w, h))
+    return "".join(out)
 
 
 def render(asset_dir):
