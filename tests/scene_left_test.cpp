@@ -1,7 +1,8 @@
 // A scene being left starts nothing new: the whole play is cut at moments where a
 // stage has a sound under way (a pour, a burst, a drop), back is taken by key or by the
 // stage's button, and from then on only the mode selection is heard and calls its
-// service. The stage left goes on moving through its fade-out meanwhile.
+// service. The stage left goes on moving through its fade-out meanwhile. A back while a
+// stage still fades in is not taken at all.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,6 +66,13 @@ TEST_P(SceneLeft, NoSoundStartsAndNoServiceIsCalledAfterAnAcceptedBack) {
     }
     engine_->advance(2.5);
 
+    if (c.fading_in) {
+        // Nothing is taken before the stage is seen: it stays, silent, and calls nothing.
+        EXPECT_EQ(Scene_Name(), c.stage);
+        EXPECT_EQ(Sounds_From(sounds), std::vector<std::string>{});
+        EXPECT_EQ(engine_->services().calls().size(), calls);
+        return;
+    }
     EXPECT_EQ(Scene_Name(), "Level_Screen");
     EXPECT_FALSE(engine_->director().isInTransition());
     // The button's own tap, then the mode selection's entry; nothing of the stage.
@@ -94,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         Leave_Case{"Bowl_Fill_View", 108.0, Back::Key, {}, false},
         Leave_Case{"Cake_Arrage", 131.0, Back::Key, {}, false},
         Leave_Case{"Cake_Arrage", 145.5, Back::Button, kKitchen_Back, false},
-        // Pressed while the stage still fades in: acted on once the fade is over.
-        Leave_Case{"Decoration_View", 171.0, Back::Button, kDecoration_Back, true},
-        Leave_Case{"Decoration_View", 180.0, Back::Key, {}, false}));
+        // The key pressed while the stage still fades in: not taken, like a touch then.
+        Leave_Case{"Decoration_View", 171.0, Back::Key, {}, true},
+        Leave_Case{"Decoration_View", 180.0, Back::Button, kDecoration_Back, false}));
 
 }  // namespace
