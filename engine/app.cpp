@@ -35,6 +35,14 @@ namespace {
 // recent sounds, log lines and service calls; a replay keeps them all.
 constexpr std::size_t kWindowRecordLimit = 1000;
 
+// The browser build plays in its page only: no replay driver (nor its software
+// renderer) linked in.
+#ifdef __EMSCRIPTEN__
+constexpr bool kReplays = false;
+#else
+constexpr bool kReplays = true;
+#endif
+
 }  // namespace
 
 void useWindowSettings(EngineConfig& cfg) {
@@ -103,6 +111,10 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
             return argv[++i];
         };
         if (a == "--headless") {
+            if (!kReplays) {
+                warn("no --headless in the browser build");
+                return 2;
+            }
             headless = true;
         } else if (a == "--screen") {
             const char* v = value("WxH");
@@ -151,7 +163,7 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
     if (!isDir(cfg.assetDir)) warn("asset folder '%s' not found", cfg.assetDir.c_str());
 
     std::vector<ReplayCommand> commands;
-    if (headless) {
+    if (kReplays && headless) {
         if (script.empty()) {
             warn("--headless needs --script FILE");
             std::fputs(kUsage, stderr);
@@ -181,7 +193,7 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
         return 1;
     }
     int rc = 0;
-    if (headless) {
+    if (kReplays && headless) {
         ReplayDriver driver(engine, *app);
         std::string error;
         if (!driver.run(commands, error)) {

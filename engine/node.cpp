@@ -1,11 +1,11 @@
 // Scene graph nodes, layers, scenes and sprites.
 #include "node.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <typeinfo>
 
 #include "action.h"
@@ -301,15 +301,27 @@ void Node::visitWith(DrawList& out, const Affine& world) {
     }
 }
 
+// Read straight from the compiler's name of the type (N2fw6SpriteE is fw::Sprite): the
+// last of its nested names, without template arguments. A name of another shape (a
+// local class) stays as the compiler spells it. No demangler: it would weigh more than
+// the rest of this file in the browser build.
 std::string Node::className() const {
     const char* mangled = typeid(*this).name();
-    int status = 0;
-    char* dem = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string s = (status == 0 && dem) ? dem : mangled;
-    std::free(dem);
-    auto pos = s.rfind("::");
-    if (pos != std::string::npos) s = s.substr(pos + 2);
-    return s;
+    const char* p = mangled;
+    const bool nested = *p == 'N';
+    if (nested) ++p;
+    if (nested && p[0] == 'S' && p[1] == 't') p += 2;  // std::
+    std::string last;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(p, &end, 10);
+        if (n == 0 || std::strlen(end) < n) return mangled;
+        last.assign(end, n);
+        p = end + n;
+        if (*p == 'I') return last;  // its template arguments follow
+    }
+    if (last.empty() || *p != (nested ? 'E' : '\0')) return mangled;
+    return last;
 }
 
 // ---------------------------------------------------------------- Layer, Scene

@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
   xvfb xauth
-  python3-pil sox libsox-fmt-mp3 lame espeak-ng fonts-dejavu-core pngquant
+  python3-pil python3-numpy sox libsox-fmt-mp3 lame espeak-ng fonts-dejavu-core pngquant zopfli
 )
 
 # Extra packages may be named on the command line (e.g. chromium for the browser test).

@@ -124,10 +124,13 @@ cmake_dep() {  # name source-dir cmake-options...
     echo "web.sh: $name took $((SECONDS - t0)) s"
 }
 
-# Without the subsystems the game never uses (joysticks, haptics, sensors, power, locale):
-# a lighter download.
+# Without the subsystems the game never uses (joysticks, haptics, sensors, power, locale),
+# SDL's software renderer, blitters and YUV (SDL_LEAN_AND_MEAN: the page needs WebGL and
+# says so without it) and the C library's iconv with its East Asian tables (SDL's own
+# converts UTF-8): a lighter download.
 cmake_dep sdl2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF
+    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF \
+    -DSDL_SYSTEM_ICONV=OFF -DCMAKE_C_FLAGS=-DSDL_LEAN_AND_MEAN=1
 # Sounds are only MP3: nothing else is linked in.
 cmake_dep sdl2_mixer "$(source_dir libsdl2-mixer)" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" \
     -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF \

@@ -7,7 +7,19 @@
 
 using namespace fw;
 
+// Node types of each shape the compiler names: global, in a namespace of ours, unnamed,
+// a template.
+class Plain : public Node {};
+
+namespace fwtest_names {
+class Badge : public Node {};
+}  // namespace fwtest_names
+
 namespace {
+
+class Hidden : public Node {};
+template <int N>
+class Tagged : public Node {};
 
 class SceneGraphTest : public fwtest::EngineTest {};
 
@@ -217,6 +229,23 @@ TEST_F(SceneGraphTest, SpriteQuadFollowsItsPictureSizeAndOpacityAfterDrawing) {
     s->setOpacity(0);
     engine().director().buildDrawList(list);
     EXPECT_TRUE(list.quads.empty());
+}
+
+// The dump's "type": the class's own name, whatever namespace or template it is in.
+TEST_F(SceneGraphTest, ClassNameIsTheTypesOwnName) {
+    const struct {
+        std::shared_ptr<Node> node;
+        const char* name;
+    } cases[] = {
+        {Sprite::create("a.png"), "Sprite"},  {Layer::create(), "Layer"},
+        {Scene::create(), "Scene"},           {std::make_shared<Plain>(), "Plain"},
+        {std::make_shared<fwtest_names::Badge>(), "Badge"},
+        {std::make_shared<Hidden>(), "Hidden"}, {std::make_shared<Tagged<12>>(), "Tagged"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.node);
+        EXPECT_EQ(c.node->className(), c.name);
+    }
 }
 
 TEST_F(SceneGraphTest, FadeThroughBlackSwapsScenesAtHalfTime) {

@@ -24,7 +24,7 @@ const { chromium } = require('playwright-core');
 
 const site = join(root, 'build', 'web');
 const out = join(root, 'build', 'web-check');
-const MAX_PAGE_BYTES = 3000000;  // 3 MB, counted in millions
+const MAX_PAGE_BYTES = 2600000;  // 2.6 MB, counted in millions
 const LOGICAL = { w: 768, h: 1024 };
 
 const VIEWPORTS = [

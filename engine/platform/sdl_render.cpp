@@ -351,6 +351,11 @@ void SdlRenderer::render(const DrawList& list) {
 }
 
 bool SdlRenderer::savePng(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+    // The page keeps no files: no PNG writer in the browser build.
+    fw::log("Render: cannot write %s (not in the browser)", path.c_str());
+    return false;
+#else
     std::string why;
     bool ok = false;
     if (surface_) {
@@ -370,6 +375,7 @@ bool SdlRenderer::savePng(const std::string& path) {
     }
     if (!ok) fw::log("Render: cannot write %s (%s)", path.c_str(), why.c_str());
     return ok;
+#endif
 }
 
 }  // namespace

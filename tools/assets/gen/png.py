@@ -7,12 +7,14 @@ passes when, premultiplied by alpha so invisible colour does not count, no pixel
 strays far and the 9x9 means stay put: that is where a gradient bands or a shaded
 area shifts. Without dithering the errors line up into contours the eye picks out,
 so those palettes must keep the means closer still; with it, the smooth parts must
-stay free of grain. What no palette passes (big soft gradients) is written lossless.
+stay free of grain. What no palette passes (big soft gradients) is written lossless. Either way zopflipng
+then packs the same pixels into fewer bytes, checked to decode as before.
 """
 import io
 import os
 import struct
 import subprocess
+import tempfile
 import zlib
 
 from PIL import Image, ImageChops, ImageFilter
@@ -98,6 +100,23 @@ def passes(im, data, dither):
             and grain(im, back) <= MAX_GRAIN)
 
 
+def packed(data):
+    """The same picture in fewer bytes: zopflipng's deflate (and its choice of filters and
+    colour type), kept only when every pixel decodes as before."""
+    with tempfile.TemporaryDirectory(prefix="fw_png_") as tmp:
+        src, dst = os.path.join(tmp, "in.png"), os.path.join(tmp, "out.png")
+        with open(src, "wb") as f:
+            f.write(data)
+        subprocess.run(["zopflipng", "-y", src, dst], check=True, capture_output=True)
+        with open(dst, "rb") as f:
+            small = f.read()
+    before = Image.open(io.BytesIO(data)).convert("RGBA")
+    after = Image.open(io.BytesIO(small)).convert("RGBA")
+    if before.size != after.size or before.tobytes() != after.tobytes():
+        raise RuntimeError("zopflipng changed the pixels of a picture")
+    return small if len(small) < len(data) else data
+
+
 def encode(im, lossless=False):
     """PNG bytes of an RGBA picture: the smallest passing palette, else lossless."""
     best = None
@@ -109,7 +128,7 @@ def encode(im, lossless=False):
         out = io.BytesIO()
         im.save(out, format="PNG", optimize=True)
         best = out.getvalue()
-    return best
+    return packed(best)
 
 
 def save(im, path, lossless=False):

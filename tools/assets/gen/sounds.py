@@ -1,22 +1,29 @@
 """Sound effects (sox) and spoken praise (espeak-ng), encoded to MP3 with lame.
 
 Every sox call uses -R so noise is the same on every run; random placement of
-drops and ticks comes from seeded generators. MP3: mono, 44.1 kHz, CBR, no
-replay-gain scan, no ID3 tag, at the lowest of 56, 64 or 96 kbit/s whose low-pass
-leaves out less than -50 dB of the sound: lame cuts at 15.1, 16.5 and 20.1 kHz.
-Below 56 kbit/s the first frame has no room for lame's info tag, which tells a
-decoder the encoder's delay and padding (a gap in the music's loop without it).
+drops and ticks comes from seeded generators. MP3: mono, CBR, no replay-gain scan,
+no ID3 tag, at 44.1 kHz and the lowest of 56, 64 or 96 kbit/s whose low-pass leaves
+out less than -50 dB of the sound: lame cuts at 15.1, 16.5 and 20.1 kHz. A sound
+that holds nothing near that high (the music) goes at 32 kHz and 40 kbit/s (a cut at
+10.5 kHz) when that also codes it no worse: its decoded error, against what lame was
+given, no larger than at 44.1 kHz. Below these bitrates the first frame has no room
+for lame's info tag, which tells a decoder the encoder's delay and padding (a gap in
+the music's loop without it).
 """
 import os
 import random
 import re
 import subprocess
+import tempfile
+
+import numpy
 
 from .registry import sound
 
 RATE = 44100
-LAME = ["lame", "--quiet", "-m", "m", "--cbr", "--resample", "44.1", "--noreplaygain", "-q", "2"]
-BITRATES = ((56, 15115), (64, 16538), (96, 20094))     # kbit/s, where lame's low-pass starts (Hz)
+LAME = ["lame", "--quiet", "-m", "m", "--cbr", "--noreplaygain", "-q", "2"]
+BITRATES = ((56, 15115), (64, 16538), (96, 20094))     # kbit/s at 44.1 kHz, where lame's low-pass starts (Hz)
+LOWER = ((32000, 40, 10452),)                          # sample rate, kbit/s, low-pass (Hz)
 LEFT_OUT_DB = -50.0
 
 
@@ -27,7 +34,7 @@ def rms_db(wav, *effects):
 
 
 def bitrate(wav):
-    """The lowest bitrate whose low-pass leaves out less than LEFT_OUT_DB of the sound."""
+    """The lowest bitrate at 44.1 kHz whose low-pass leaves out less than LEFT_OUT_DB of the sound."""
     level = rms_db(wav)
     for kbps, cut in BITRATES[:-1]:
         if rms_db(wav, "sinc", cut) - level < LEFT_OUT_DB:
@@ -35,8 +42,62 @@ def bitrate(wav):
     return BITRATES[-1][0]
 
 
+def lame(wav, out, rate, kbps):
+    subprocess.run(LAME + ["--resample", "%g" % (rate / 1000.0), "-b", str(kbps), wav, out], check=True)
+
+
+def samples(path):
+    """A sound decoded by sox at 44.1 kHz, as floats."""
+    p = subprocess.run(["sox", "-V1", path, "-t", "raw", "-e", "floating-point", "-b", "32", "-c", "1",
+                        "-r", str(RATE), "-"], capture_output=True, check=True)
+    return numpy.frombuffer(p.stdout, dtype=numpy.float32).astype(numpy.float64)
+
+
+def coding_error_db(wav, mp3):
+    """How far the decoded MP3 strays from what lame was given, in dB of its level: the two
+    lined up to a fraction of a sample (the encoder's delay) and levelled (lame's scaling).
+    A steady tone correlates almost as well a period off: the best of the highest peaks."""
+    a, b = samples(wav), samples(mp3)
+    n = 1 << int(numpy.ceil(numpy.log2(len(a) + len(b))))
+    fa, fb = numpy.fft.rfft(a, n), numpy.fft.rfft(b, n)
+    corr = numpy.fft.irfft(fb * numpy.conj(fa), n)[:len(b)]
+    peaks = numpy.nonzero((corr[1:-1] > corr[:-2]) & (corr[1:-1] >= corr[2:]))[0] + 1
+    best = None
+    for k in peaks[numpy.argsort(-corr[peaks])][:8]:
+        y0, y1, y2 = corr[k - 1:k + 2]
+        lag = k + 0.5 * (y0 - y2) / (y0 - 2 * y1 + y2)
+        shifted = numpy.fft.irfft(fa * numpy.exp(-2j * numpy.pi * numpy.fft.rfftfreq(n) * lag), n)
+        m = min(len(b), int(lag) + len(a))
+        x, y = shifted[:m], b[:m]
+        e = y - (numpy.dot(x, y) / numpy.dot(x, x)) * x
+        db = 10 * numpy.log10(numpy.dot(e, e) / numpy.dot(x, x))
+        best = db if best is None else min(best, db)
+    return best
+
+
+def encoding(wav):
+    """(sample rate, kbit/s): 44.1 kHz at bitrate(wav), or a lower rate whose low-pass leaves
+    out less than LEFT_OUT_DB and which codes the sound no worse."""
+    full = (RATE, bitrate(wav))
+    level = rms_db(wav)
+    lower = [(r, k) for r, k, cut in LOWER if rms_db(wav, "sinc", cut) - level < LEFT_OUT_DB]
+    if not lower:
+        return full
+    with tempfile.TemporaryDirectory(prefix="fw_mp3_") as tmp:
+        # measured with a little silence after it: a decoder may leave out the last samples
+        padded = os.path.join(tmp, "padded.wav")
+        sox(wav, padded, "pad", 0, 0.1)
+
+        def error(enc):
+            out = os.path.join(tmp, "%d-%d.mp3" % enc)
+            lame(padded, out, *enc)
+            return coding_error_db(padded, out)
+        limit = error(full)
+        return next((enc for enc in lower if error(enc) <= limit), full)
+
+
 def encode(wav, out):
-    subprocess.run(LAME + ["-b", str(bitrate(wav)), wav, out], check=True)
+    lame(wav, out, *encoding(wav))
 
 
 def sox(*args):

@@ -10,6 +10,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import wave
 
 from PIL import Image
 
@@ -140,20 +141,22 @@ class Music(unittest.TestCase):
     def test_music_is_long_and_loops_without_a_jump(self):
         tmp = tempfile.mkdtemp()
         try:
-            raw = os.path.join(tmp, "m.raw")
-            subprocess.run(["sox", os.path.join(ASSETS, "velmoth_BG.mp3"), "-t", "raw", "-e", "signed", "-b", "16",
-                            "-c", "1", raw], check=True)
-            pcm = array.array("h")
-            with open(raw, "rb") as f:
-                pcm.frombytes(f.read())
-            self.assertGreater(len(pcm) / 44100.0, 30.0)
+            # lame's decoder leaves out the encoder's delay and padding, as the info tag says
+            # (sox's would add the one and cut into the last frame)
+            wav = os.path.join(tmp, "m.wav")
+            subprocess.run(["lame", "--quiet", "--decode", os.path.join(ASSETS, "velmoth_BG.mp3"), wav], check=True)
+            with wave.open(wav) as w:
+                rate = w.getframerate()
+                pcm = array.array("h", w.readframes(w.getnframes()))
+            self.assertGreater(len(pcm) / float(rate), 30.0)
             peak = max(abs(v) for v in pcm)
             self.assertLess(peak, 32767 * 0.6, "music should be levelled well under full scale")
             # last and first few samples (the loop seam) are near silence, no step
             self.assertLess(max(abs(v) for v in pcm[:8]), peak * 0.05)
             self.assertLess(max(abs(v) for v in pcm[-8:]), peak * 0.05)
             # but the tune plays right up to the seam: no gap of silence at either end
-            for part in (pcm[2000:2000 + 22050], pcm[-2000 - 22050:-2000]):
+            edge, half = rate // 20, rate // 2
+            for part in (pcm[edge:edge + half], pcm[-edge - half:-edge]):
                 self.assertGreater(max(abs(v) for v in part), peak * 0.1)
         finally:
             shutil.rmtree(tmp)
@@ -185,17 +188,32 @@ class Store(unittest.TestCase):
         self.assertLessEqual(local, png.MAX_LOCAL)
         self.assertLessEqual(png.grain(soft, back), png.MAX_GRAIN)
 
-    def test_bitrate_follows_what_the_sound_holds(self):
+    def test_rate_and_bitrate_follow_what_the_sound_holds(self):
         tmp = tempfile.mkdtemp()
         try:
-            # a tone; noise up to 15.7 kHz, past 56 kbit/s' low-pass but not 64's; noise to the top
-            for name, synth, kbps in (("chime", ["sine", "1200"], 56),
-                                     ("whoosh", ["whitenoise", "vol", "0.3", "sinc", "-t", "300", "-15700"], 64),
-                                     ("hiss", ["whitenoise", "vol", "0.3"], 96)):
+            def synth(name, *spec):
                 wav = os.path.join(tmp, name + ".wav")
-                subprocess.run(["sox", "-R", "-n", "-r", "44100", "-c", "1", "-b", "16", wav, "synth", "0.5"] + synth,
-                               check=True)
-                self.assertEqual(sounds.bitrate(wav), kbps, name)
+                subprocess.run(["sox", "-R", "-n", "-r", "44100", "-c", "1", "-b", "16", wav, "synth", "0.5"]
+                               + list(spec), check=True)
+                return wav
+
+            def arpeggio():
+                notes = [sounds.delayed(tmp, sounds.note(tmp, "n%d.wav" % i, f, 0.6), "d%d.wav" % i, i * 0.15)
+                         for i, f in enumerate((523.3, 659.3, 784.0, 1046.5))]
+                return sounds.mixdown(tmp, notes)
+
+            # bell notes: nothing high, coded no worse at 32 kHz; a tone cut off hard, and noise
+            # under 9 kHz: within 32 kHz' low-pass but coded worse there; noise up to 15.7 kHz,
+            # past 56 kbit/s' low-pass but not 64's; noise to the top
+            for name, make, enc in (
+                    ("arpeggio", arpeggio, (32000, 40)),
+                    ("chime", lambda: synth("chime", "sine", "1200"), (44100, 56)),
+                    ("rumble", lambda: synth("rumble", "whitenoise", "vol", "0.3", "sinc", "-t", "300", "-9000"),
+                     (44100, 56)),
+                    ("whoosh", lambda: synth("whoosh", "whitenoise", "vol", "0.3", "sinc", "-t", "300", "-15700"),
+                     (44100, 64)),
+                    ("hiss", lambda: synth("hiss", "whitenoise", "vol", "0.3"), (44100, 96))):
+                self.assertEqual(sounds.encoding(make()), enc, name)
         finally:
             shutil.rmtree(tmp)
 
