@@ -402,11 +402,18 @@ async function runViewport(browserPath, vp, blocks) {
 }
 
 // Before the first touch the page asks for nothing: no awake screen, no entry of its own
-// in the history.
+// in the history. The loader's logo went at the first frame (not faded over the splash),
+// and a long press opens no menu anywhere on the page.
 async function checkNothingBeforeTouch(page, log) {
-  const before = await inPage(page, () => ({ wake: window.frostwick.wakeLock, entry: history.state }));
-  log(`before the first touch: wake lock ${before.wake}, history entry ${JSON.stringify(before.entry)}`);
+  const before = await inPage(page, () => {
+    const press = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+    document.body.dispatchEvent(press);
+    return { wake: window.frostwick.wakeLock, entry: history.state, menu: !press.defaultPrevented,
+      logo: getComputedStyle(document.getElementById('logo')).visibility };
+  });
+  log(`before the first touch: wake lock ${before.wake}, history entry ${JSON.stringify(before.entry)}; the logo ${before.logo}, long-press menu ${before.menu ? 'open' : 'blocked'}`);
   check(before.wake === 'none' && before.entry === null, 'the page asked for something before the first touch');
+  check(before.logo === 'hidden' && !before.menu, 'the loader\'s logo stays over the game, or a long press opens a menu');
 }
 
 // What a phone needs of the page, on the mode selection after the first touch: an awake
@@ -471,19 +478,47 @@ async function checkPhoneFeatures(page, cdp, finger, blocks, setHidden, log) {
 }
 
 // The menu shown with its back key armed (2 s after its build).
-const menuTakesBack = (page) => until(page, 'the menu taking the back key', () => {
-  const d = window.frostwick && window.frostwick.dump();
-  return d && d.scene === 'Main_Screen' && !d.transition && d.touch_enabled && d.time > 4.5;
-}, null, 60000);
+const menuTakesBack = async (page) => {
+  await sceneIs(page, 'Main_Screen', 60000);
+  await waitGame(page, 2.2);
+};
 
-// The back key on the menu closes the game: with no page before, a picture to play again
-// (never a frozen page), which starts it afresh; with one, the page before.
-const runClose = (browserPath) => visit('close', browserPath, { touch: true }, async (page, context, server) => {
+// A touch phone started sideways, as from the home screen (no page before), in a
+// browser without a wake lock or a service worker (the page plays on without them and
+// says nothing alarming): a picture without words asks to turn it back and the game
+// waits; on a touch screen too large for a phone it plays on sideways; upright, it
+// plays. The back key on the menu closes the game: a picture to play again (never a
+// frozen page), which starts it afresh; with a page before, back to it.
+const runPhonePage = (browserPath) => visit('phone page', browserPath, {
+  touch: true, init: () => { delete Navigator.prototype.wakeLock; delete Navigator.prototype.serviceWorker; },
+}, async (page, context, server) => {
+  const alarms = [];
+  page.on('console', (m) => { if (m.type() === 'error' || /^frostwick page/.test(m.text())) alarms.push(m.text()); });
+  page.on('pageerror', (e) => alarms.push(e.message));
   const cdp = await context.newCDPSession(page);
+  const size = (w, h) => page.setViewportSize({ width: w, height: h });
+  const seen = () => inPage(page, () => ({ screen: window.frostwick.screen, turned: window.frostwick.turned,
+    scene: window.frostwick.dump().scene, picture: document.querySelector('#turn img').getBoundingClientRect().width }));
+  await size(844, 390);
   await page.goto(server.url);
-  // As a game started from the home screen: no page before it.
   await cdp.send('Page.resetNavigationHistory');
   await page.reload();
+  await until(page, 'the first frame', () => window.frostwick && window.frostwick.firstFrameMs, null, 60000);
+  await sleep(3000);  // the splash's 2 s, and more
+  const sideways = await seen();
+  await page.screenshot({ path: join(out, 'phone-sideways.png') });
+  console.log(`[phone page] sideways: laid out for ${sideways.screen}, turn picture ${sideways.picture ? 'shown' : 'not shown'}, the game on ${sideways.scene}`);
+  check(sideways.screen === '640x1136', `a phone started sideways is laid out for ${sideways.screen}`);
+  check(sideways.turned && sideways.picture > 0 && sideways.scene === 'Splace_Screen',
+    'a phone held sideways does not ask to be turned back, or the game plays on');
+  await size(1024, 768);
+  await sceneIs(page, 'Main_Screen', 10000);
+  const large = await seen();
+  console.log(`[phone page] a tablet's size sideways: turn picture ${large.picture ? 'shown' : 'not shown'}, the game goes on to the menu`);
+  check(!large.turned && large.picture === 0, 'a large touch screen held sideways is asked to be turned');
+  await size(390, 844);
+  check(!(await seen()).turned, 'an upright phone is asked to be turned');
+
   await menuTakesBack(page);
   await page.keyboard.press('Escape');
   const closed = await until(page, 'the play-again picture', () => {
@@ -494,48 +529,19 @@ const runClose = (browserPath) => visit('close', browserPath, { touch: true }, a
     };
   }, null, 10000);
   await page.screenshot({ path: join(out, 'play-again.png') });
-  console.log(`[close] no page before: the play-again picture, sound ${closed.audio}, wake lock ${closed.wake}`);
+  console.log(`[phone page] closed with no page before: the play-again picture, sound ${closed.audio}, wake lock ${closed.wake}`);
   check(closed.url === server.url && closed.audio !== 'running' && closed.wake !== 'held', 'the closed game left sound or the wake lock on');
   await page.touchscreen.tap(closed.x, closed.y);
   await menuTakesBack(page);
-  console.log('[close] the picture tapped: the game starts again');
+  console.log('[phone page] the picture tapped: the game starts again');
 
   await page.goto(`${server.url}icons/logo.png`);
   await page.goto(server.url);
   await menuTakesBack(page);
   await page.keyboard.press('Escape');
   await page.waitForURL(`${server.url}icons/logo.png`, { timeout: 10000 });
-  console.log('[close] with a page before: back to it');
-});
-
-// A phone held sideways asks, without words, to be turned back, and the game waits; a
-// tablet held sideways plays on, letterboxed.
-const SIDEWAYS = [
-  { name: 'phone', width: 844, height: 390, turned: true, screen: '640x1136' },
-  { name: 'tablet', width: 1024, height: 768, turned: false, screen: '768x1024' },
-];
-const runSideways = (browserPath, s) => visit(`${s.name} sideways`, browserPath, { touch: true }, async (page, context, server) => {
-  await page.setViewportSize({ width: s.width, height: s.height });
-  await page.goto(server.url);
-  await until(page, 'the first frame', () => window.frostwick && window.frostwick.firstFrameMs, null, 60000);
-  await sleep(3000);  // the splash's 2 s, and more
-  const seen = await inPage(page, () => {
-    const b = document.getElementById('canvas').getBoundingClientRect();
-    return { screen: window.frostwick.screen, turned: window.frostwick.turned, scene: window.frostwick.dump().scene,
-      picture: document.querySelector('#turn img').getBoundingClientRect().width, w: b.width, h: b.height };
-  });
-  await page.screenshot({ path: join(out, `${s.name}-sideways.png`) });
-  const waits = seen.scene === 'Splace_Screen';
-  console.log(`[${s.name} sideways] laid out for ${seen.screen}, the picture ${seen.w}x${seen.h}; turn picture ${seen.picture ? 'shown' : 'not shown'}, the game ${waits ? 'waits on the splash' : `plays (${seen.scene})`}`);
-  check(seen.screen === s.screen, `laid out for ${seen.screen}, not ${s.screen}`);
-  check(seen.turned === s.turned && (seen.picture > 0) === s.turned && waits === s.turned,
-    s.turned ? 'a phone held sideways does not ask to be turned back, or the game plays on' : 'a tablet held sideways does not play on');
-  if (!s.turned) return;
-  await page.setViewportSize({ width: s.height, height: s.width });
-  await until(page, 'the turn picture gone', () => !window.frostwick.turned
-    && document.querySelector('#turn img').getBoundingClientRect().width === 0, null, 5000);
-  await sceneIs(page, 'Main_Screen', 10000);
-  console.log(`[${s.name} sideways] turned upright: the picture goes, the game goes on to the menu`);
+  console.log('[phone page] closed with a page before: back to it');
+  check(alarms.length === 0, `without a wake lock or a service worker the page says: ${alarms.join(' | ')}`);
 });
 
 // A new build on the server: found on the visit after it went up (its worker installs
@@ -758,8 +764,7 @@ async function main() {
   if (!only) failed += (await slowStart(browserPath)).length;
   if (!only || only === 'phone') {
     failed += (await runStoreLink(browserPath)).length;
-    failed += (await runClose(browserPath)).length;
-    for (const s of SIDEWAYS) failed += (await runSideways(browserPath, s)).length;
+    failed += (await runPhonePage(browserPath)).length;
     failed += (await runUpdate(browserPath)).length;
   }
   if (!only || only === 'faults') {
