@@ -2,9 +2,12 @@
 // landscape screen: from the splash through the menu and the mode selection into the
 // dry-ingredient stage, completed by touch until the batter stage comes; the game's state is
 // read from the page (the same JSON as the headless dump). On each screen it checks the
-// picture's shape (a round button drawn round), the canvas' sharpness, sound waiting for the
-// first touch, no page errors, nothing fetched from elsewhere, the page weight, the hidden
-// tab as the background, and the game starting again with the server gone (offline).
+// picture's shape (the screen it is laid out for, a round button drawn round), the canvas'
+// sharpness, sound waiting for the first touch, no page errors, nothing fetched from
+// elsewhere, the page weight, the hidden tab as the background, and the game starting again
+// with the server gone (offline). On the phone, what a real one needs: an awake screen, the
+// safe area, silence when hidden, the system's back, a phone held sideways, a closed game,
+// and a new build taken at the next start with each file downloaded once.
 //   bash scripts/web.sh && (cd web/tools && npm ci) && node web/check.mjs [--only phone]
 // Screenshots and the page's log go to build/web-check/. Exit 0 when every check passed.
 import { createRequire } from 'node:module';
