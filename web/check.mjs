@@ -2,15 +2,18 @@
 // landscape screen: from the splash through the menu and the mode selection into the
 // dry-ingredient stage, completed by touch until the batter stage comes; the game's state is
 // read from the page (the same JSON as the headless dump). On each screen it checks the
-// picture's shape (a round button drawn round), the canvas' sharpness, sound waiting for the
-// first touch, no page errors, nothing fetched from elsewhere, the page weight, the hidden
-// tab as the background, the debug log in the console only with ?debug, and the game
-// starting again with the server gone (offline).
+// picture's shape (the screen it is laid out for, a round button drawn round), the canvas'
+// sharpness, sound waiting for the first touch, no page errors, nothing fetched from
+// elsewhere, the page weight, the hidden tab as the background, and the game starting again
+// with the server gone (offline). On the phone, what a real one needs: an awake screen, the
+// safe area, silence when hidden, the system's back, a phone held sideways, a closed game,
+// and a new build taken at the next start with each file downloaded once. The debug log
+// reaches the console only with ?debug.
 //   bash scripts/web.sh && (cd web/tools && npm ci) && node web/check.mjs [--only phone]
 // Screenshots and the page's log go to build/web-check/. Exit 0 when every check passed.
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -27,10 +30,14 @@ const out = join(root, 'build', 'web-check');
 const MAX_PAGE_BYTES = 2600000;  // 2.6 MB, counted in millions
 const LOGICAL = { w: 768, h: 1024 };
 
+// screen: the shape the page must lay the game out for; round: how far apart a round
+// button's width and height may be drawn (the tall screen's buttons are 0.8 as high on a
+// picture stretched 1.33 high: 6.5 % taller than wide, as the game lays them out);
+// fill: the least share of the page's height the picture takes.
 const VIEWPORTS = [
-  { name: 'phone', width: 390, height: 844, scale: 3, touch: true },
-  { name: 'tablet', width: 768, height: 1024, scale: 2, touch: true },
-  { name: 'landscape', width: 1024, height: 768, scale: 1, touch: false },
+  { name: 'phone', width: 390, height: 844, scale: 3, touch: true, screen: '640x1136', round: 0.08, fill: 0.8 },
+  { name: 'tablet', width: 768, height: 1024, scale: 2, touch: true, screen: '768x1024', round: 0.02, fill: 0.99 },
+  { name: 'landscape', width: 1024, height: 768, scale: 1, touch: false, screen: '768x1024', round: 0.02, fill: 0.99 },
 ];
 const only = process.argv.includes('--only') ? process.argv[process.argv.indexOf('--only') + 1] : null;
 
@@ -164,13 +171,18 @@ async function waitGame(page, seconds) {
   }, t0 + seconds, 20000 + seconds * 4000);
 }
 
+// The replay's points are written for the plain 768x1024 screen: on a tall one the stages
+// raise and squeeze their layer, so each point is taken through the running scene's layer.
 async function play(page, finger, block, log) {
   for (const [op, ...a] of block) {
     const n = a.map(Number);
     if (op === 'wait') { await waitGame(page, n[0]); continue; }
-    await until(page, 'touch enabled', () => { const d = window.frostwick.dump(); return d && d.touch_enabled; });
-    if (op === 'tap') await finger.tap(n[0], n[1]);
-    else if (op === 'drag') await finger.drag(n[0], n[1], n[2], n[3], a.length > 4 ? n[4] : 0.5);
+    const d = await until(page, 'touch enabled', () => { const d = window.frostwick.dump(); return d && d.touch_enabled && d; });
+    const root = Array.isArray(d.nodes) ? d.nodes[0] : d.nodes;
+    const l = root?.children?.find((c) => c.type === d.scene) ?? { x: 0, y: 0, scale_x: 1, scale_y: 1 };
+    const p = [0, 1, 2, 3].map((i) => (i % 2 ? l.y + n[i] * l.scale_y : l.x + n[i] * l.scale_x));
+    if (op === 'tap') await finger.tap(p[0], p[1]);
+    else if (op === 'drag') await finger.drag(p[0], p[1], p[2], p[3], a.length > 4 ? n[4] : 0.5);
     else throw new Failure(`the browser check cannot play '${op}'`);
     log(`  ${op} ${a.join(' ')}`);
   }
@@ -231,9 +243,10 @@ async function runViewport(browserPath, vp, blocks) {
     page.on('console', (m) => { lines.push(`[console.${m.type()}] ${m.text()}`); if (m.type() === 'error') errors.push(m.text()); });
     page.on('pageerror', (e) => { errors.push(e.message); lines.push(`[pageerror] ${e.message}`); });
     context.on('request', (q) => { if (!q.url().startsWith(origin) && !/^(data|blob):/.test(q.url())) elsewhere.push(q.url()); });
+    // What the child's visit downloads: not the check's own look at the install icons.
     context.on('requestfinished', async (q) => {
       const s = await q.sizes().catch(() => null);
-      if (s) bytes += s.responseBodySize + s.responseHeadersSize;
+      if (s && !q.url().endsWith('?for=check')) bytes += s.responseBodySize + s.responseHeadersSize;
     });
     const cdp = await context.newCDPSession(page);
     const finger = new Finger(page, cdp, vp.touch);
@@ -254,7 +267,12 @@ async function runViewport(browserPath, vp, blocks) {
         dpr: window.devicePixelRatio, bg: getComputedStyle(document.body).backgroundColor };
     });
     log(`canvas ${shape.w}x${shape.h} CSS px at (${shape.x}, ${shape.y}), backing ${shape.bw}x${shape.bh}, viewport ${shape.vw}x${shape.vh}`);
-    check(Math.abs(shape.w / shape.h - 0.75) < 0.01, `the picture is ${shape.w}x${shape.h}, not 3:4`);
+    const [sw, sh] = vp.screen.split('x').map(Number);
+    const chosen = await inPage(page, () => window.frostwick.screen);
+    log(`laid out for ${chosen}: the picture takes ${(100 * shape.h / shape.vh).toFixed(1)}% of the height, ${(100 * shape.w / shape.vw).toFixed(1)}% of the width`);
+    check(chosen === vp.screen, `the game is laid out for ${chosen}, not ${vp.screen}`);
+    check(Math.abs(shape.w / shape.h - sw / sh) < 0.01, `the picture is ${shape.w}x${shape.h}, not ${vp.screen}'s shape`);
+    check(shape.h >= vp.fill * shape.vh, `the picture takes ${shape.h} of ${shape.vh} px of the height`);
     check(Math.abs(shape.w - shape.vw) <= 1 || Math.abs(shape.h - shape.vh) <= 1, 'the picture does not fill the screen on one side');
     check(Math.abs(shape.x * 2 + shape.w - shape.vw) <= 2 && Math.abs(shape.y * 2 + shape.h - shape.vh) <= 2, 'the picture is not centred');
     const ratio = Math.min(shape.dpr, 3);
@@ -269,7 +287,7 @@ async function runViewport(browserPath, vp, blocks) {
       const icons = [];
       for (const i of m.icons) {
         const img = new Image();
-        img.src = new URL(i.src, link.href).href;
+        img.src = new URL(i.src, link.href).href + '?for=check';
         await img.decode().catch(() => {});
         icons.push({ sizes: i.sizes, got: `${img.naturalWidth}x${img.naturalHeight}`, purpose: i.purpose ?? 'any' });
       }
@@ -300,7 +318,7 @@ async function runViewport(browserPath, vp, blocks) {
       await sleep(100);  // a frame drawn after the stop
       const b = findInDump(await dump(page), 'Play_Button');
       check(b, 'no Play_Button in the dump');
-      if (b.scale_x > 0.5 && Math.abs(b.scale_x - b.scale_y) < 1e-3) {
+      if (b.scale_x > 0.5) {
         const m = await measureRound(page, vp, finger, b);
         const after = findInDump(await dump(page), 'Play_Button');
         if (after.scale_x === b.scale_x && after.scale_y === b.scale_y) round = m;
@@ -311,9 +329,10 @@ async function runViewport(browserPath, vp, blocks) {
     check(round, 'the play button never stood still to be measured');
     const diff = Math.abs(round.width - round.height) / Math.max(round.width, round.height);
     log(`play button drawn ${round.width}x${round.height} px (${(diff * 100).toFixed(2)}% apart)`);
-    check(round.width > 20 && diff < 0.02, `the play button is drawn ${round.width}x${round.height}: not round`);
+    check(round.width > 20 && diff < vp.round, `the play button is drawn ${round.width}x${round.height}: not round`);
     await capture(page, vp, join(out, `${vp.name}-menu.png`));
 
+    if (vp.touch) await checkNothingBeforeTouch(page, log);
     // Nothing so far (scripts, screenshots) gave the page user activation: only the touch may.
     const active = await inPage(page, () => navigator.userActivation.hasBeenActive);
     check(!active, 'the page had user activation before the first touch');
@@ -324,6 +343,7 @@ async function runViewport(browserPath, vp, blocks) {
 
     await sceneIs(page, 'Level_Screen');
     await page.screenshot({ path: join(out, `${vp.name}-modes.png`) });
+    if (vp.name === 'phone') await checkPhoneFeatures(page, cdp, finger, blocks, setHidden, log);
     await play(page, finger, blocks.Level_Screen, log);
     await sceneIs(page, 'Cake_Making');
     await page.screenshot({ path: join(out, `${vp.name}-kitchen.png`) });
@@ -400,6 +420,225 @@ async function runViewport(browserPath, vp, blocks) {
   return problems;
 }
 
+// Before the first touch the page asks for nothing: no awake screen, no entry of its own
+// in the history. The loader's logo went at the first frame (not faded over the splash),
+// and a long press opens no menu anywhere on the page.
+async function checkNothingBeforeTouch(page, log) {
+  const before = await inPage(page, () => {
+    const press = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+    document.body.dispatchEvent(press);
+    return { wake: window.frostwick.wakeLock, entry: history.state, menu: !press.defaultPrevented,
+      logo: getComputedStyle(document.getElementById('logo')).visibility };
+  });
+  log(`before the first touch: wake lock ${before.wake}, history entry ${JSON.stringify(before.entry)}; the logo ${before.logo}, long-press menu ${before.menu ? 'open' : 'blocked'}`);
+  check(before.wake === 'none' && before.entry === null, 'the page asked for something before the first touch');
+  check(before.logo === 'hidden' && !before.menu, 'the loader\'s logo stays over the game, or a long press opens a menu');
+}
+
+// What a phone needs of the page, on the mode selection after the first touch: an awake
+// screen, the picture inside the safe area, no kept drawing buffer, silence while hidden,
+// and the system's back as the game's back (the mode selection goes back to the menu).
+async function checkPhoneFeatures(page, cdp, finger, blocks, setHidden, log) {
+  const wake = await until(page, 'the wake lock', () => {
+    const w = window.frostwick.wakeLock;
+    return w !== 'asked' && w;
+  }, null, 5000);
+  log(`wake lock after the first touch: ${wake}`);
+  check(wake === 'held', `the wake lock is '${wake}' after the first touch`);
+
+  const kept = await inPage(page, () => {
+    const c = document.getElementById('canvas');
+    const gl = c.getContext('webgl2') || c.getContext('webgl');
+    return gl ? gl.getContextAttributes().preserveDrawingBuffer : null;
+  });
+  log(`preserveDrawingBuffer: ${kept}`);
+  check(kept === false, `the game's WebGL context has preserveDrawingBuffer ${kept}`);
+
+  // A notch above and a home bar below: the picture and the loading screen keep clear.
+  const inset = { top: 47, bottom: 34, left: 0, right: 0 };
+  await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: inset });
+  try {
+    const fitted = await until(page, 'the picture inside the safe area', (i) => {
+      const b = document.getElementById('canvas').getBoundingClientRect();
+      const vh = document.documentElement.clientHeight;
+      const pad = getComputedStyle(document.getElementById('cover'));
+      return b.top >= i.top && b.bottom <= vh - i.bottom && Math.abs(b.top - i.top - (vh - i.bottom - b.bottom)) <= 1 && {
+        top: b.top, bottom: b.bottom, h: b.height, vh, cover: [pad.paddingTop, pad.paddingBottom],
+      };
+    }, inset, 5000);
+    log(`with insets ${inset.top}/${inset.bottom}: the picture spans ${fitted.top}..${fitted.bottom} of ${fitted.vh} px (${(100 * fitted.h / fitted.vh).toFixed(1)}%), the loading screen's padding ${fitted.cover.join('/')}`);
+    check(fitted.cover[0] === `${inset.top}px` && fitted.cover[1] === `${inset.bottom}px`, 'the loading screen ignores the safe area');
+    await page.screenshot({ path: join(out, 'phone-insets.png') });
+  } finally {
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: {} });
+  }
+
+  // Hidden, the sound stops; shown again, it plays.
+  await setHidden(true);
+  const hidden = await until(page, 'the sound suspended', () => window.frostwick.audioState() === 'suspended' && 'suspended', null, 5000)
+    .catch(() => inPage(page, () => window.frostwick.audioState()));
+  await setHidden(false);
+  const shown = await until(page, 'the sound running', () => window.frostwick.audioState() === 'running' && 'running', null, 5000)
+    .catch(() => inPage(page, () => window.frostwick.audioState()));
+  log(`audio hidden: ${hidden}; shown again: ${shown}`);
+  check(hidden === 'suspended' && shown === 'running', `the sound is '${hidden}' hidden and '${shown}' shown again`);
+
+  // The back gesture, once the mode selection takes keys: the menu, on the same page.
+  const url = page.url();
+  await waitGame(page, 2.2);
+  await inPage(page, () => history.back());
+  await sceneIs(page, 'Main_Screen');
+  const after = await inPage(page, () => ({ url: location.href, entry: history.state, state: window.frostwick.state }));
+  log(`history.back() on the mode selection: the menu, at ${after.url}, entry ${JSON.stringify(after.entry)}`);
+  check(after.url === url && after.state === 'running' && after.entry && after.entry.fw === 'game',
+    'the back gesture left the page or did not put its entry back');
+  await play(page, finger, blocks.Main_Screen, log);
+  await sceneIs(page, 'Level_Screen');
+}
+
+// The menu shown with its back key armed (2 s after its build).
+const menuTakesBack = async (page) => {
+  await sceneIs(page, 'Main_Screen', 60000);
+  await waitGame(page, 2.2);
+};
+
+// A touch phone started sideways, as from the home screen (no page before), in a
+// browser without a wake lock or a service worker (the page plays on without them and
+// says nothing alarming): a picture without words asks to turn it back and the game
+// waits; on a touch screen too large for a phone it plays on sideways; upright, it
+// plays. The back key on the menu closes the game: a picture to play again (never a
+// frozen page), which starts it afresh; with a page before, back to it.
+const runPhonePage = (browserPath) => visit('phone page', browserPath, {
+  touch: true, init: () => { delete Navigator.prototype.wakeLock; delete Navigator.prototype.serviceWorker; },
+}, async (page, context, server) => {
+  const alarms = [];
+  page.on('console', (m) => { if (m.type() === 'error' || /^frostwick page/.test(m.text())) alarms.push(m.text()); });
+  page.on('pageerror', (e) => alarms.push(e.message));
+  const cdp = await context.newCDPSession(page);
+  const size = (w, h) => page.setViewportSize({ width: w, height: h });
+  const seen = () => inPage(page, () => ({ screen: window.frostwick.screen, turned: window.frostwick.turned,
+    scene: window.frostwick.dump().scene, picture: document.querySelector('#turn img').getBoundingClientRect().width }));
+  await size(844, 390);
+  await page.goto(server.url);
+  await cdp.send('Page.resetNavigationHistory');
+  await page.reload();
+  await until(page, 'the first frame', () => window.frostwick && window.frostwick.firstFrameMs, null, 60000);
+  await sleep(3000);  // the splash's 2 s, and more
+  const sideways = await seen();
+  await page.screenshot({ path: join(out, 'phone-sideways.png') });
+  console.log(`[phone page] sideways: laid out for ${sideways.screen}, turn picture ${sideways.picture ? 'shown' : 'not shown'}, the game on ${sideways.scene}`);
+  check(sideways.screen === '640x1136', `a phone started sideways is laid out for ${sideways.screen}`);
+  check(sideways.turned && sideways.picture > 0 && sideways.scene === 'Splace_Screen',
+    'a phone held sideways does not ask to be turned back, or the game plays on');
+  await size(1024, 768);
+  await sceneIs(page, 'Main_Screen', 10000);
+  const large = await seen();
+  console.log(`[phone page] a tablet's size sideways: turn picture ${large.picture ? 'shown' : 'not shown'}, the game goes on to the menu`);
+  check(!large.turned && large.picture === 0, 'a large touch screen held sideways is asked to be turned');
+  await size(390, 844);
+  check(!(await seen()).turned, 'an upright phone is asked to be turned');
+
+  await menuTakesBack(page);
+  await page.keyboard.press('Escape');
+  const closed = await until(page, 'the play-again picture', () => {
+    const a = document.querySelector('#again img').getBoundingClientRect();
+    return window.frostwick.state === 'ended' && a.width > 0 && {
+      audio: window.frostwick.audioState(), wake: window.frostwick.wakeLock, url: location.href,
+      x: a.left + a.width / 2, y: a.top + a.height / 2,
+    };
+  }, null, 10000);
+  await page.screenshot({ path: join(out, 'play-again.png') });
+  console.log(`[phone page] closed with no page before: the play-again picture, sound ${closed.audio}, wake lock ${closed.wake}`);
+  check(closed.url === server.url && closed.audio !== 'running' && closed.wake !== 'held', 'the closed game left sound or the wake lock on');
+  await page.touchscreen.tap(closed.x, closed.y);
+  await menuTakesBack(page);
+  console.log('[phone page] the picture tapped: the game starts again');
+
+  await page.goto(`${server.url}icons/logo.png`);
+  await page.goto(server.url);
+  await menuTakesBack(page);
+  await page.keyboard.press('Escape');
+  await page.waitForURL(`${server.url}icons/logo.png`, { timeout: 10000 });
+  console.log('[phone page] closed with a page before: back to it');
+  check(alarms.length === 0, `without a wake lock or a service worker the page says: ${alarms.join(' | ')}`);
+});
+
+// A new build on the server: found on the visit after it went up (its worker installs
+// from what that visit downloaded, and waits), taking over at the next start. Each visit
+// asks the server for each file at most once.
+const runUpdate = async (browserPath) => {
+  const dir = mkdtempSync(join(tmpdir(), 'frostwick-site-'));
+  cpSync(site, dir, { recursive: true });
+  const asked = new Map();
+  const count = (path) => { asked.set(path, (asked.get(path) ?? 0) + 1); return null; };
+  try {
+    return await visit('update', browserPath, { fault: count, dir }, async (page, context, server) => {
+      const running = () => until(page, 'the game running', () => window.frostwick && window.frostwick.firstFrameMs !== null
+        && window.frostwick.state === 'running' && window.frostwick.build, null, 60000);
+      const workers = () => inPage(page, async () => {
+        const reg = await navigator.serviceWorker.getRegistration();
+        return { caches: (await caches.keys()).sort(), waiting: !!(reg && reg.waiting),
+          installing: !!(reg && reg.installing), controlled: !!navigator.serviceWorker.controller };
+      });
+      const settled = async (what, ok) => {
+        for (const t0 = Date.now(); ; await sleep(200)) {
+          const w = await workers();
+          if (ok(w)) return w;
+          if (Date.now() - t0 > 30000) throw new Failure(`timed out waiting for ${what}: ${JSON.stringify(w)}`);
+        }
+      };
+      // What this visit asked the server for, checked: nothing twice, `files` as many times as said.
+      const visited = async (what, files) => {
+        await sleep(500);
+        const c = Object.fromEntries(asked);
+        asked.clear();
+        console.log(`[update] ${what}: ${Object.entries(c).map(([f, n]) => `${f} ${n}`).join(', ')}`);
+        // The browser's own icons (the tab's, the installed app's) are its business.
+        const twice = Object.entries(c).filter(([f, n]) => n > 1 && !/^\/icons\/(icon-|apple-)/.test(f));
+        check(twice.length === 0, `${what}: asked more than once for ${twice.map(([f, n]) => `${f} (${n})`).join(', ')}`);
+        for (const [f, n] of Object.entries(files)) check((c[f] ?? 0) === n, `${what}: ${f} asked ${c[f] ?? 0} times, not ${n}`);
+      };
+      const game = { '/index.html': 1, '/index.js': 1, '/index.wasm': 1, '/index.data': 1 };
+
+      await page.goto(server.url);
+      const a = await running();
+      await settled('the offline copy', (w) => w.controlled && w.caches.length === 1 && !w.installing);
+      await visited('first visit', { ...game, '/sw.js': 1 });
+
+      // The next build goes up: the same files under a new id.
+      const b = (parseInt(a[0], 16) ^ 1).toString(16) + a.slice(1);
+      for (const f of ['index.html', 'sw.js']) writeFileSync(join(dir, f), readFileSync(join(dir, f), 'utf8').replaceAll(a, b));
+      await page.reload();
+      check(await running() === b, 'the new build\'s page was not served');
+      // Headless Chromium without a GPU copies the canvas back at every frame, and that
+      // keeps the new worker from starting while the game draws: the page is hidden (no
+      // frames drawn) while the new build is fetched, then shown for play again.
+      const hide = (h) => inPage(page, (hidden) => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, h);
+      await hide(true);
+      const found = await settled('the new build kept, waiting', (w) => w.waiting && w.caches.length === 2);
+      await hide(false);
+      await sleep(1000);
+      const later = await workers();
+      console.log(`[update] second visit: build ${b} found and kept (${found.caches.join(', ')}); ${later.waiting ? 'waiting' : 'NOT waiting'} while the game plays`);
+      check(later.waiting && later.caches.length === 2, 'the new build took over in the middle of play');
+      await visited('second visit', { ...game, '/sw.js': 1 });
+
+      await page.reload();
+      check(await running() === b, 'the new build does not start');
+      const took = await settled('the new build in charge', (w) => !w.waiting && w.controlled && w.caches.length === 1);
+      console.log(`[update] third visit: the new build took over at the start (${took.caches.join(', ')})`);
+      check(took.caches[0] === `frostwick-${b}`, `the cache kept is ${took.caches[0]}`);
+      await visited('third visit', { '/index.html': 1, '/index.js': 0, '/index.wasm': 0, '/index.data': 0, '/sw.js': 1 });
+    });
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+};
+
 // A broken download or a browser without WebGL: a message and a way to retry, and the
 // game not left half-running.
 const FAULTS = [
@@ -412,8 +651,8 @@ const FAULTS = [
 // One short visit in a fresh browser: a server (breaking files as fault says), a new
 // profile, the page; body(page, context) runs the checks. Everything is cleaned up on every
 // path. Returns the problems found (none or one).
-async function visit(label, browserPath, { fault, touch = false, init } = {}, body) {
-  const server = await serve(site, 0, fault);
+async function visit(label, browserPath, { fault, touch = false, init, dir = site } = {}, body) {
+  const server = await serve(dir, 0, fault);
   const profile = mkdtempSync(join(tmpdir(), 'frostwick-chromium-'));
   let context = null;
   try {
@@ -553,7 +792,11 @@ async function main() {
   }
   if (!only) failed += (await slowStart(browserPath)).length;
   if (!only || only === 'debug') failed += (await runDebugConsole(browserPath)).length;
-  if (!only || only === 'phone') failed += (await runStoreLink(browserPath)).length;
+  if (!only || only === 'phone') {
+    failed += (await runStoreLink(browserPath)).length;
+    failed += (await runPhonePage(browserPath)).length;
+    failed += (await runUpdate(browserPath)).length;
+  }
   if (!only || only === 'faults') {
     for (const f of FAULTS) failed += (await runFault(browserPath, f)).length;
     failed += (await runSilent(browserPath)).length;

@@ -25,9 +25,9 @@ set(FW_ICONS "")
 foreach(i ${icons})
   get_filename_component(n "${i}" NAME)
   file(COPY "${i}" DESTINATION "${OUT}/icons")
-  # Kept for offline play: what the page itself shows. The big icons are only fetched
-  # when the game is installed, which needs the network anyway.
-  if(n STREQUAL "logo.png" OR n STREQUAL "icon-192.png")
+  # Kept for offline play: the pictures the page itself shows. The icons are the
+  # browser's own (the tab's, the installed app's), fetched by it apart from the page.
+  if(n MATCHES "^(logo|turn|again)[.]png$")
     string(APPEND FW_ICONS ", \"icons/${n}\"")
   endif()
 endforeach()

@@ -1,6 +1,7 @@
 // The browser's window loop: the page's canvas sized to its layout, the shared frame
-// loop called once per animation frame, the page's visibility as background and
-// foreground, and what the page may read: the dump and the frame times.
+// loop called once per animation frame, the page's visibility (and its "wait", for a
+// turned phone) as background and foreground, the page's back as the back key, and
+// what the page may read: the dump and the frame times.
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -29,6 +30,8 @@ struct SlowFrame {
 FrameTimes<SlowFrame> gFrameTimes(0.25, 400, 5);
 
 Engine* gPageEngine = nullptr;  // the engine the page may ask for a dump
+class BrowserLoop;
+BrowserLoop* gPageLoop = nullptr;  // the loop the page may tell to wait or go back
 
 // The canvas's backing store follows the device pixel ratio up to this, and no
 // side larger than kMaxBacking.
@@ -52,7 +55,9 @@ public:
         // through SDL's queue, which a hidden tab does not drain until it is shown again.
         emscripten_set_visibilitychange_callback(
             this, 0, [](int, const EmscriptenVisibilityChangeEvent* e, void* self) -> EM_BOOL {
-                static_cast<BrowserLoop*>(self)->loop_.pageVisible(!e->hidden);
+                auto* loop = static_cast<BrowserLoop*>(self);
+                loop->hidden_ = e->hidden;
+                loop->tellVisibility();
                 return 0;
             });
         // The page lays the canvas out again on a resize (a turned phone, a zoom):
@@ -65,14 +70,27 @@ public:
     }
 
     // One animation frame, timed for the page; false once the game has ended or
-    // the page is closing.
+    // the page is closing. The page hears of an ended game (it shows a way back in).
     bool frame() {
         const double began = emscripten_get_now();
         const bool more = step();
         gFrameTimes.add(emscripten_get_now() - began,
                         [&] { return SlowFrame{gFrameTimes.count(), sceneName()}; });
+        if (!more && engine_.director().hasEnded()) {
+            emscripten_run_script("if (Module.onGameEnded) Module.onGameEnded();");
+        }
         return more;
     }
+
+    // The page asks the game to wait (a phone held sideways) or to go on: the
+    // background, as a hidden page is.
+    void wait(bool on) {
+        waiting_ = on;
+        tellVisibility();
+    }
+
+    // The page's own back (the system's back gesture): the back key.
+    void back() { engine_.events().keyReleased(kKeyBack); }
 
 private:
     // The page sizes the canvas with CSS (the game's shape, letterboxed); its backing
@@ -97,12 +115,18 @@ private:
         loop_.resized();
     }
 
+    // Hidden or waiting is the background; shown and not waiting the foreground.
+    void tellVisibility() { loop_.pageVisible(!hidden_ && !waiting_); }
+
     // The page never waits between frames: each one steps what is owed and draws.
     bool step() {
         if (canvasStale_) fitCanvas();
         engine_.textures().beginFrame();
         if (!loop_.pollEvents() || engine_.director().hasEnded()) return false;
         loop_.advance();
+        // In the background nothing changes on screen: no frame is drawn (the browser
+        // would copy the canvas for nothing behind the page's picture or a hidden tab).
+        if ((hidden_ || waiting_) && shown_) return true;
         if (!loop_.draw()) {
             if (!shown_) engine_.textures().pump();
             return true;
@@ -131,6 +155,8 @@ private:
     FrameLoop loop_;
     bool shown_ = false;
     bool canvasStale_ = true;
+    bool hidden_ = false;   // the page is hidden
+    bool waiting_ = false;  // the page asked the game to wait
     const Scene* namedScene_ = nullptr;
     std::string sceneName_ = "-";
 };
@@ -143,6 +169,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* frostwick_dump() {
     static std::string text;
     text = gPageEngine ? dumpJson(*gPageEngine) : std::string("null");
     return text.c_str();
+}
+
+// The page asks the game to wait (non-zero) or to go on.
+extern "C" EMSCRIPTEN_KEEPALIVE void frostwick_wait(int on) {
+    if (gPageLoop) gPageLoop->wait(on != 0);
+}
+
+// The page's back: the back key, as Escape would give it.
+extern "C" EMSCRIPTEN_KEEPALIVE void frostwick_back() {
+    if (gPageLoop) gPageLoop->back();
 }
 
 // The main thread's time per frame so far, as JSON; valid until the next call.
@@ -179,6 +215,7 @@ int runWindow(Engine& engine, Application& app) {
     if (std::unique_ptr<Renderer> renderer = makeWindowRenderer(window)) {
         auto* loop = new BrowserLoop(engine, app, window, std::move(renderer));
         gPageEngine = &engine;
+        gPageLoop = loop;
         loop->start();
         emscripten_set_main_loop_arg(
             [](void* arg) {

@@ -8,7 +8,7 @@ copied into the manifest.
 PICTURES = {}   # name -> dict(size, why, func, args, group)
 SOUNDS = {}     # name -> dict(func, why)
 PLISTS = {}     # name -> dict(func, why)
-WEB = {}        # name -> dict(size, why, func): icons and logo of the browser page, in web/icons/
+WEB = {}        # name -> dict(size, why, func): icons, logo and pictures of the browser page, in web/icons/
 
 
 def picture(name, size, why, *args):
