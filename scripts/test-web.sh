@@ -3,7 +3,7 @@
 # chromium, webkit2gtk-driver, firefox-esr and pulseaudio; playwright-core and ws in web/tools)
 # and plays the game in three engines at once: Chromium on a phone, a tablet and a landscape
 # screen (web/check.mjs), WebKit (web/check-webkit.mjs) and Firefox (web/check-firefox.mjs).
-#   bash scripts/test-web.sh [--only chromium|webkit|firefox|phone|tablet|landscape|faults]
+#   bash scripts/test-web.sh [--only chromium|webkit|firefox|phone|tablet|landscape|faults|update]
 # First it checks that the seeded draws are the desktop's. Screenshots and logs go to
 # build/web-check/. Exit 0 when every engine passed.
 set -euo pipefail
@@ -19,8 +19,8 @@ esac
 case "$only" in
 "") engines=(chromium webkit firefox) ;;
 chromium | webkit | firefox) engines=("$only") ;;
-phone | tablet | landscape | faults) engines=(chromium) ;;
-*) echo "test-web.sh: --only takes chromium, webkit, firefox, phone, tablet, landscape or faults" >&2; exit 2 ;;
+phone | tablet | landscape | faults | update) engines=(chromium) ;;
+*) echo "test-web.sh: --only takes chromium, webkit, firefox, phone, tablet, landscape, faults or update" >&2; exit 2 ;;
 esac
 
 declare -A PACKAGES=([chromium]=chromium [webkit]=webkit2gtk-driver [firefox]="firefox-esr pulseaudio")
