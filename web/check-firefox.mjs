@@ -1,4 +1,4 @@
-// The browser build played in Firefox as on a small tablet (450x600 CSS px, 3x density, touch):
+// The browser build played in Firefox as on a phone (390x844 CSS px, 3x density, touch):
 // Debian's firefox-esr on a virtual screen (headless Firefox gets no WebGL here), driven
 // through the WebDriver BiDi Firefox has built in, through the play of web/scenario.mjs.
 // Its AudioContext starts only with an audio device: PulseAudio runs with a null sink.
@@ -15,10 +15,8 @@ const WebSocket = createRequire(join(here, 'tools', 'package.json'))('ws');
 
 const FIREFOX = process.env.FIREFOX || 'firefox-esr';
 const SCALE = 3;
-// A 3:4 screen: the replay's points are the 3:4 layout's (a tall phone's layout is played in
-// Chromium).
-const PORTRAIT = { w: 450, h: 600 };
-const LANDSCAPE = { w: 600, h: 450 };
+const PORTRAIT = { w: 390, h: 844 };
+const LANDSCAPE = { w: 844, h: 390 };
 
 // A WebDriver BiDi connection: send(method, params) resolves to the result or rejects with
 // the error's message; on(event, fn) hears events.

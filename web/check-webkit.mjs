@@ -11,10 +11,9 @@ import { Failure, freePort, playScenario, replayBlocks, runEngine, site, sleep, 
 const DRIVER = process.env.WEBKIT_DRIVER || 'WebKitWebDriver';
 const MINIBROWSER = process.env.MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const SCALE = 3;
-// WebKitGTK keeps a window at least 447 CSS px wide. A 3:4 screen: the replay's points are
-// the 3:4 layout's (a tall phone's layout is played in Chromium).
-const PORTRAIT = { w: 447, h: 596 };
-const LANDSCAPE = { w: 596, h: 447 };
+// WebKitGTK keeps a window at least 447 CSS px wide: a large phone's width.
+const PORTRAIT = { w: 447, h: 844 };
+const LANDSCAPE = { w: 844, h: 447 };
 
 // Classic WebDriver over HTTP: one command, its value, or an Error with WebDriver's message.
 async function command(base, method, path, body) {

@@ -17,7 +17,7 @@ import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, write
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { replayBlocks } from './scenario.mjs';
+import { replayBlocks, throughLayer } from './scenario.mjs';
 import { serve } from './serve.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -159,7 +159,6 @@ class Finger {
   }
 }
 
-// Plays one block of the replay: each touch once the game takes touches again.
 // Waits for the game's own clock to move on by `seconds`, as the replay's wait does: on a
 // loaded machine the browser's frames come slower than the wall clock.
 async function waitGame(page, seconds) {
@@ -171,16 +170,14 @@ async function waitGame(page, seconds) {
   }, t0 + seconds, 20000 + seconds * 4000);
 }
 
-// The replay's points are written for the plain 768x1024 screen: on a tall one the stages
-// raise and squeeze their layer, so each point is taken through the running scene's layer.
+// Plays one block of the replay: each touch once the game takes touches again, at its
+// point taken through the running scene's layer (throughLayer).
 async function play(page, finger, block, log) {
   for (const [op, ...a] of block) {
     const n = a.map(Number);
     if (op === 'wait') { await waitGame(page, n[0]); continue; }
     const d = await until(page, 'touch enabled', () => { const d = window.frostwick.dump(); return d && d.touch_enabled && d; });
-    const root = Array.isArray(d.nodes) ? d.nodes[0] : d.nodes;
-    const l = root?.children?.find((c) => c.type === d.scene) ?? { x: 0, y: 0, scale_x: 1, scale_y: 1 };
-    const p = [0, 1, 2, 3].map((i) => (i % 2 ? l.y + n[i] * l.scale_y : l.x + n[i] * l.scale_x));
+    const p = throughLayer(d, n.slice(0, 4));
     if (op === 'tap') await finger.tap(p[0], p[1]);
     else if (op === 'drag') await finger.drag(p[0], p[1], p[2], p[3], a.length > 4 ? n[4] : 0.5);
     else throw new Failure(`the browser check cannot play '${op}'`);

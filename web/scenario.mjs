@@ -210,14 +210,24 @@ async function gesture(browser, points, seconds) {
   await browser.perform([{ type: 'pointer', id: 'finger', parameters: { pointerType: browser.pointerType }, actions: steps }]);
 }
 
+// The replay's points are written for the plain 768x1024 screen: on a tall one the stages
+// raise and squeeze their layer, so a point (x1, y1, x2, y2, ...) is taken through the
+// running scene's layer in the dump `d`.
+export function throughLayer(d, points) {
+  const root = Array.isArray(d.nodes) ? d.nodes[0] : d.nodes;
+  const l = root?.children?.find((c) => c.type === d.scene) ?? { x: 0, y: 0, scale_x: 1, scale_y: 1 };
+  return points.map((v, i) => (i % 2 ? l.y + v * l.scale_y : l.x + v * l.scale_x));
+}
+
 // Plays one block of the replay: each touch once the game takes touches again.
 async function play(browser, block, log) {
   for (const [op, ...a] of block) {
     const n = a.map(Number);
     if (op === 'wait') { await waitGame(browser, n[0]); continue; }
-    await until(browser, 'touch enabled', () => { const d = window.frostwick.dump(); return d && d.touch_enabled; });
-    if (op === 'tap') await gesture(browser, [[n[0], n[1]]]);
-    else if (op === 'drag') await gesture(browser, [[n[0], n[1]], [n[2], n[3]]], a.length > 4 ? n[4] : 0.5);
+    const d = await until(browser, 'touch enabled', () => { const d = window.frostwick.dump(); return d && d.touch_enabled && d; });
+    const p = throughLayer(d, n.slice(0, 4));
+    if (op === 'tap') await gesture(browser, [[p[0], p[1]]]);
+    else if (op === 'drag') await gesture(browser, [[p[0], p[1]], [p[2], p[3]]], a.length > 4 ? n[4] : 0.5);
     else throw new Failure(`the browser check cannot play '${op}'`);
     log(`  ${op} ${a.join(' ')}`);
   }
