@@ -117,6 +117,13 @@ const findNode = (node, name) => {
 };
 const findInDump = (d, name) => d.nodes && findNode(Array.isArray(d.nodes) ? { children: d.nodes } : d.nodes, name);
 
+// The page hidden or shown as a switch to another app would (the frame loop stops).
+const hidePage = (page, hidden) => inPage(page, (h) => {
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+  document.dispatchEvent(new Event('visibilitychange'));
+}, hidden);
+
 // Touches and clicks at logical game points (origin bottom left), through the letterbox.
 class Finger {
   constructor(page, cdp, touch) { this.page = page; this.cdp = cdp; this.touch = touch; }
@@ -304,11 +311,7 @@ async function runViewport(browserPath, vp, blocks) {
     await sleep(blocks.Splace_Screen.reduce((s, [op, t]) => (op === 'wait' ? s + Number(t) * 1000 : s), 0) - 2000);
     // A round button, measured while it is not squashed by its pulse: the game is held
     // still (the page hidden, so the frame loop stops) for the screenshot.
-    const setHidden = (hidden) => inPage(page, (h) => {
-      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
-      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
-      document.dispatchEvent(new Event('visibilitychange'));
-    }, hidden);
+    const setHidden = (hidden) => hidePage(page, hidden);
     let round = null;
     for (let i = 0; i < 40 && !round; ++i) {
       await setHidden(true);
@@ -340,7 +343,7 @@ async function runViewport(browserPath, vp, blocks) {
 
     await sceneIs(page, 'Level_Screen');
     await page.screenshot({ path: join(out, `${vp.name}-modes.png`) });
-    if (vp.name === 'phone') await checkPhoneFeatures(page, cdp, finger, blocks, setHidden, log);
+    if (vp.name === 'phone') await checkPhoneFeatures(page, cdp, finger, blocks, log);
     await play(page, finger, blocks.Level_Screen, log);
     await sceneIs(page, 'Cake_Making');
     await page.screenshot({ path: join(out, `${vp.name}-kitchen.png`) });
@@ -435,7 +438,7 @@ async function checkNothingBeforeTouch(page, log) {
 // What a phone needs of the page, on the mode selection after the first touch: an awake
 // screen, the picture inside the safe area, no kept drawing buffer, silence while hidden,
 // and the system's back as the game's back (the mode selection goes back to the menu).
-async function checkPhoneFeatures(page, cdp, finger, blocks, setHidden, log) {
+async function checkPhoneFeatures(page, cdp, finger, blocks, log) {
   const wake = await until(page, 'the wake lock', () => {
     const w = window.frostwick.wakeLock;
     return w !== 'asked' && w;
@@ -471,10 +474,10 @@ async function checkPhoneFeatures(page, cdp, finger, blocks, setHidden, log) {
   }
 
   // Hidden, the sound stops; shown again, it plays.
-  await setHidden(true);
+  await hidePage(page, true);
   const hidden = await until(page, 'the sound suspended', () => window.frostwick.audioState() === 'suspended' && 'suspended', null, 5000)
     .catch(() => inPage(page, () => window.frostwick.audioState()));
-  await setHidden(false);
+  await hidePage(page, false);
   const shown = await until(page, 'the sound running', () => window.frostwick.audioState() === 'running' && 'running', null, 5000)
     .catch(() => inPage(page, () => window.frostwick.audioState()));
   log(`audio hidden: ${hidden}; shown again: ${shown}`);
@@ -509,7 +512,10 @@ const runPhonePage = (browserPath) => visit('phone page', browserPath, {
   touch: true, init: () => { delete Navigator.prototype.wakeLock; delete Navigator.prototype.serviceWorker; },
 }, async (page, context, server) => {
   const alarms = [];
-  page.on('console', (m) => { if (m.type() === 'error' || /^frostwick page/.test(m.text())) alarms.push(m.text()); });
+  // (An image opened as a page asks for the site's favicon.ico, which it has none of.)
+  page.on('console', (m) => {
+    if ((m.type() === 'error' && !/favicon\.ico$/.test(m.location().url ?? '')) || /^frostwick page/.test(m.text())) alarms.push(m.text());
+  });
   page.on('pageerror', (e) => alarms.push(e.message));
   const cdp = await context.newCDPSession(page);
   const size = (w, h) => page.setViewportSize({ width: w, height: h });
@@ -561,15 +567,16 @@ const runPhonePage = (browserPath) => visit('phone page', browserPath, {
 });
 
 // A new build on the server: found on the visit after it went up (its worker installs
-// from what that visit downloaded, and waits), taking over at the next start. Each visit
-// asks the server for each file at most once.
+// from what that visit downloaded, and waits while the game plays), taking over at the
+// next start. Each visit asks the server for each file at most once.
 const runUpdate = async (browserPath) => {
   const dir = mkdtempSync(join(tmpdir(), 'frostwick-site-'));
   cpSync(site, dir, { recursive: true });
   const asked = new Map();
   const count = (path) => { asked.set(path, (asked.get(path) ?? 0) + 1); return null; };
   try {
-    return await visit('update', browserPath, { fault: count, dir }, async (page, context, server) => {
+    return await visit('update', browserPath, { fault: count, dir }, async (first, context, server) => {
+      let page = first;
       const running = () => until(page, 'the game running', () => window.frostwick && window.frostwick.firstFrameMs !== null
         && window.frostwick.state === 'running' && window.frostwick.build, null, 60000);
       const workers = () => inPage(page, async () => {
@@ -577,11 +584,11 @@ const runUpdate = async (browserPath) => {
         return { caches: (await caches.keys()).sort(), waiting: !!(reg && reg.waiting),
           installing: !!(reg && reg.installing), controlled: !!navigator.serviceWorker.controller };
       });
-      const settled = async (what, ok) => {
+      const settled = async (what, ok, ms = 30000) => {
         for (const t0 = Date.now(); ; await sleep(200)) {
           const w = await workers();
           if (ok(w)) return w;
-          if (Date.now() - t0 > 30000) throw new Failure(`timed out waiting for ${what}: ${JSON.stringify(w)}`);
+          if (Date.now() - t0 > ms) throw new Failure(`timed out waiting for ${what}: ${JSON.stringify(w)}`);
         }
       };
       // What this visit asked the server for, checked: nothing twice, `files` as many times as said.
@@ -607,27 +614,28 @@ const runUpdate = async (browserPath) => {
       for (const f of ['index.html', 'sw.js']) writeFileSync(join(dir, f), readFileSync(join(dir, f), 'utf8').replaceAll(a, b));
       await page.reload();
       check(await running() === b, 'the new build\'s page was not served');
-      // Headless Chromium without a GPU copies the canvas back at every frame, and that
-      // keeps the new worker from starting while the game draws: the page is hidden (no
-      // frames drawn) while the new build is fetched, then shown for play again.
-      const hide = (h) => inPage(page, (hidden) => {
-        Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
-        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
-        document.dispatchEvent(new Event('visibilitychange'));
-      }, h);
-      await hide(true);
+      // Headless Chromium without a GPU copies the canvas back at every frame: while the
+      // game draws, the page's process has no time to start a service worker (an update
+      // waits a minute). The page is hidden (no frames drawn) while the new build is
+      // fetched, then shown for play again.
+      await hidePage(page, true);
       const found = await settled('the new build kept, waiting', (w) => w.waiting && w.caches.length === 2);
-      await hide(false);
+      await hidePage(page, false);
       await sleep(1000);
       const later = await workers();
       console.log(`[update] second visit: build ${b} found and kept (${found.caches.join(', ')}); ${later.waiting ? 'waiting' : 'NOT waiting'} while the game plays`);
       check(later.waiting && later.caches.length === 2, 'the new build took over in the middle of play');
       await visited('second visit', { ...game, '/sw.js': 1 });
 
-      await page.reload();
+      // The child leaves the game and starts it again: the new build's worker is in
+      // charge from the start, and nothing of the game is downloaded. (A reload, the page
+      // never left, keeps the old worker in charge: the page asks the new one to take over
+      // then, which it does once the old one lets go.)
+      await page.goto('about:blank');
+      await page.goto(server.url);
       check(await running() === b, 'the new build does not start');
       const took = await settled('the new build in charge', (w) => !w.waiting && w.controlled && w.caches.length === 1);
-      console.log(`[update] third visit: the new build took over at the start (${took.caches.join(', ')})`);
+      console.log(`[update] third visit: the new build in charge from the start (${took.caches.join(', ')})`);
       check(took.caches[0] === `frostwick-${b}`, `the cache kept is ${took.caches[0]}`);
       await visited('third visit', { '/index.html': 1, '/index.js': 0, '/index.wasm': 0, '/index.data': 0, '/sw.js': 1 });
     });

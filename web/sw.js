@@ -1,7 +1,7 @@
 // Keeps the last visited build for play without a network. Its files carry the build's
 // id (?v=...), so they never change under one name: served from the cache first. The
-// page itself is asked of the network first; a new build's worker waits until the page
-// of that build asks it to take over, at the start of a visit, never during play.
+// page itself is asked of the network first; a new build's worker waits while a game
+// plays, until the page of that build asks it to take over at the start of a visit.
 'use strict';
 const BUILD = '@FW_BUILD@';
 const CACHE = 'frostwick-' + BUILD;
@@ -27,12 +27,9 @@ self.addEventListener('install', (event) => {
 });
 
 // The page of a build, at its start: this worker takes over from the last one when it is
-// that build's, and says whether it does.
+// that build's.
 self.addEventListener('message', (event) => {
-  if (!(event.data && event.data.takeOver)) return;
-  const mine = event.data.takeOver === BUILD;
-  if (mine) self.skipWaiting();
-  if (event.ports[0]) event.ports[0].postMessage(mine);
+  if (event.data && event.data.takeOver === BUILD) self.skipWaiting();
 });
 
 self.addEventListener('activate', (event) => {

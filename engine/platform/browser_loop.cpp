@@ -52,7 +52,13 @@ public:
         fitCanvas();
         loop_.start();
         // A hidden tab is the app in the background, as on a phone. Told at once, not
-        // through SDL's queue, which a hidden tab does not drain until it is shown again.
+        // through SDL's queue, which a hidden tab does not drain until it is shown again;
+        // a page opened hidden (a tab opened behind) starts in the background.
+        EmscriptenVisibilityChangeEvent now{};
+        if (emscripten_get_visibility_status(&now) == EMSCRIPTEN_RESULT_SUCCESS && now.hidden) {
+            hidden_ = true;
+            tellVisibility();
+        }
         emscripten_set_visibilitychange_callback(
             this, 0, [](int, const EmscriptenVisibilityChangeEvent* e, void* self) -> EM_BOOL {
                 auto* loop = static_cast<BrowserLoop*>(self);
