@@ -801,9 +801,8 @@ async function main() {
     failed += (await runStoreLink(browserPath)).length;
     failed += (await runPhonePage(browserPath)).length;
   }
-  // A new build taking over at the next start: it passes in most runs but not yet in all
-  // (a waiting worker sometimes stays waiting on the third visit), so it runs only when asked.
-  if (only === 'update') failed += (await runUpdate(browserPath)).length;
+  // A new build found on the next visit, taking over at the next start.
+  if (!only || only === 'update') failed += (await runUpdate(browserPath)).length;
   if (!only || only === 'faults') {
     for (const f of FAULTS) failed += (await runFault(browserPath, f)).length;
     failed += (await runSilent(browserPath)).length;
