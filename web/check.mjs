@@ -504,6 +504,7 @@ async function checkLostPicture(page, vp, finger, log) {
   log(`after: scene ${after.scene} at ${after.time.toFixed(2)} s, the same nodes; the canvas drawn in ${seen.colours} colours, ${(100 * seen.same).toFixed(1)}% as before; sound ${sound}`);
   check(seen.colours > 50 && seen.same > 0.9, 'the canvas is not drawn again after the lost context');
   const record = after.log.map((l) => l.text).filter((t) => /^Render: /.test(t));
+  log(`the game's log: ${record.join(' | ')}`);
   check(record.some((t) => t.includes('the picture is back')), `no line of the picture coming back: ${record.join(' | ')}`);
 }
 

@@ -64,6 +64,7 @@ public:
     // drawn whole. False when no renderer can be made (the page says so).
     bool contextRestored() {
         if (picture_ != Picture::Lost) return true;
+        const double began = emscripten_get_now();
         // Losing the renderer took its GL context, and the browser's handlers on the
         // canvas with it (SDL's touches and mouse): a new window brings them back.
         int w = 0, h = 0;
@@ -82,6 +83,8 @@ public:
         loop_.useWindow(window_, renderer_.get());
         loop_.picturesLost();
         picture_ = Picture::Regaining;
+        fw::log("Render: the WebGL context is back: window and renderer made again in %.1f ms",
+                emscripten_get_now() - began);
         emscripten_resume_main_loop();
         return true;
     }
