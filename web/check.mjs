@@ -461,7 +461,8 @@ const treeShape = (n) => n && { name: n.name, type: n.type, picture: n.picture, 
 // The WebGL context lost in the middle of a stage (WEBGL_lose_context, as a phone takes it
 // from a page in the background or short of memory), and given back a few seconds later:
 // meanwhile the game stands still and silent with no message; then the same scene with
-// the same nodes goes on, drawn again, with sound. The play after it is by touch.
+// the same nodes goes on, drawn again, with sound. Then again with the page hidden. The
+// play after it is by touch.
 async function checkLostPicture(page, vp, finger, log) {
   const before = await dump(page);
   const shotBefore = await capture(page, vp, join(out, `${vp.name}-lost-before.png`));
@@ -506,6 +507,27 @@ async function checkLostPicture(page, vp, finger, log) {
   const record = after.log.map((l) => l.text).filter((t) => /^Render: /.test(t));
   log(`the game's log: ${record.join(' | ')}`);
   check(record.some((t) => t.includes('the picture is back')), `no line of the picture coming back: ${record.join(' | ')}`);
+
+  // As a phone does it: lost while the page is in the background, given back once it is
+  // shown again (the game stays still and silent until its picture is back).
+  await hidePage(page, true);
+  await inPage(page, () => window.__loseContext.loseContext());
+  await until(page, 'the context lost while hidden', () => window.frostwick.picture === 'lost', null, 5000);
+  await hidePage(page, false);
+  await sleep(500);
+  const shownLost = await inPage(page, () => ({ time: window.frostwick.dump().time, audio: window.frostwick.audioState() }));
+  await sleep(500);
+  const stillLost = await dump(page);
+  check(stillLost.time === shownLost.time && shownLost.audio !== 'running', 'shown again without its picture, the game moves or sounds');
+  await inPage(page, () => window.__loseContext.restoreContext());
+  await until(page, 'the picture back after the background', () => window.frostwick.picture === 'shown', null, 20000);
+  await waitGame(page, 0.5);
+  const again = await dump(page);
+  const seenAgain = await comparedCanvas(page, vp, finger, await capture(page, vp), shotBefore);
+  log(`lost while hidden, given back once shown: scene ${again.scene}, the canvas ${(100 * seenAgain.same).toFixed(1)}% as before; lost ${await inPage(page, () => window.frostwick.picturesLost)} times`);
+  check(again.scene === before.scene && JSON.stringify(treeShape(again.nodes)) === JSON.stringify(treeShape(before.nodes)),
+    'the scene\'s nodes changed across a context lost in the background');
+  check(seenAgain.colours > 50 && seenAgain.same > 0.9, 'the canvas is not drawn again after a context lost in the background');
 }
 
 // Before the first touch the page asks for nothing: no awake screen, no entry of its own
