@@ -97,11 +97,15 @@ public:
     // GPU copies of the large pictures `list` shows, uploaded in row bands for about
     // `seconds`; true when every picture it shows has one (small ones go up as they
     // are drawn, and a renderer drawing from the pixels themselves has nothing to do).
+    // False too while one it shows without a copy is being decoded again.
     virtual bool uploadFor(const DrawList& list, double seconds) {
         (void)list;
         (void)seconds;
         return true;
     }
+    // The GPU lost what it held (a reset device): every copy is let go of, and the
+    // pictures go up again as they are drawn or uploaded ahead.
+    virtual void dropTextures() {}
     // Pictures held for drawing (for tests and benchmarks).
     virtual std::size_t textureCount() const { return 0; }
     // Writes the last rendered frame as PNG; false on failure.

@@ -434,4 +434,31 @@ void TextureCache::markUploaded(const Texture& t) {
     }
 }
 
+void TextureCache::forgetUploads() {
+    std::vector<std::shared_ptr<Texture>> lost;
+    for (const auto& entry : cache_)
+        if (entry.second->uploaded) lost.push_back(entry.second);
+    std::sort(lost.begin(), lost.end(), [](const auto& a, const auto& b) { return a->askOrder < b->askOrder; });
+    for (const std::shared_ptr<Texture>& tex : lost) {
+        Texture& t = *tex;
+        t.uploaded = false;
+        if (!t.rgba.empty()) {
+            toUpload_.push_back(tex);
+            continue;
+        }
+        const AssetFile f = assetPath(dir_, t.name);
+        if (!f) {
+            fillPlaceholder(t, t.width, t.height);
+            fail(t, f.error == AssetError::Missing ? "Couldn't open " + f.path : std::string(f.why), true);
+            continue;
+        }
+        // Decoded as when first asked for; collect() checks the size again.
+        t.pending = true;
+        auto job = std::make_shared<DecodeJob>(f.path, static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height),
+                                               f.bytes);
+        pending_.push_back({tex, job});
+        pool_->push(job, t.ahead);
+    }
+}
+
 }  // namespace fw

@@ -125,6 +125,11 @@ public:
     std::shared_ptr<Texture> nextToUpload();
     // A renderer holds this picture now (a picture of this cache; others are left alone).
     void markUploaded(const Texture& t);
+    // The renderer lost every picture it held (a reset GPU, a lost WebGL context): each
+    // one handed to it goes up again, in the order first asked for. Those whose pixels
+    // went with the upload are decoded again from their files first, pending till then;
+    // their pixels are counted in the budget already, so none is refused.
+    void forgetUploads();
 
     std::size_t size() const { return cache_.size(); }
     // The names of the pictures held, in name order.

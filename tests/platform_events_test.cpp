@@ -18,8 +18,9 @@ constexpr int kW = 400, kH = 800;  // the window, for finger positions
 constexpr SDL_FingerID kFingerA = 9001, kFingerB = 42, kFingerC = 7;
 
 const char* kindName(WindowInput::Kind k) {
-    static const char* const names[] = {"None", "Quit",       "TouchDown",  "TouchMove", "TouchUp", "Back",
-                                        "Background", "Foreground", "Shot", "Resized",  "Exposed"};
+    static const char* const names[] = {"None",       "Quit",       "TouchDown", "TouchMove", "TouchUp",
+                                        "Back",       "Background", "Foreground", "Shot",      "Resized",
+                                        "Exposed",    "PicturesLost"};
     return names[k];
 }
 
@@ -200,6 +201,11 @@ INSTANTIATE_TEST_SUITE_P(
              {{window(SDL_WINDOWEVENT_SIZE_CHANGED), {WindowInput::Resized}},
               {window(SDL_WINDOWEVENT_EXPOSED), {WindowInput::Exposed}},
               {window(SDL_WINDOWEVENT_MOVED), kNone},
-              {plain(SDL_QUIT), {WindowInput::Quit}}}}));
+              {plain(SDL_QUIT), {WindowInput::Quit}}}},
+        // The device's textures gone: uploaded again; render targets (none here): a redraw.
+        Case{"TheRenderersResets", false,
+             {{plain(SDL_RENDER_DEVICE_RESET), {WindowInput::PicturesLost}},
+              {plain(SDL_RENDER_TARGETS_RESET), {WindowInput::Exposed}},
+              {plain(SDL_RENDER_DEVICE_RESET), {WindowInput::PicturesLost}}}}));
 
 }  // namespace

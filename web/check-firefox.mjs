@@ -1,6 +1,7 @@
 // The browser build played in Firefox as on a phone (390x844 CSS px, 3x density, touch):
 // Debian's firefox-esr on a virtual screen (headless Firefox gets no WebGL here), driven
-// through the WebDriver BiDi Firefox has built in, through the play of web/scenario.mjs.
+// through the WebDriver BiDi Firefox has built in, through the play of web/scenario.mjs
+// (with the WebGL context lost and given back in the kitchen).
 // Its AudioContext starts only with an audio device: PulseAudio runs with a null sink.
 //   bash scripts/web.sh && node web/check-firefox.mjs      (log and screenshots: build/web-check/)
 import { existsSync, mkdirSync } from 'node:fs';
@@ -138,7 +139,7 @@ process.exitCode = await runEngine('firefox', 360, async ({ log, procs }) => {
     const server = await serve(site, 0);
     try {
       await playScenario(firefoxBrowser(bidi, context, errors), blocks, {
-        name: 'firefox', url: server.url, server, portrait: PORTRAIT, landscape: LANDSCAPE, log,
+        name: 'firefox', url: server.url, server, portrait: PORTRAIT, landscape: LANDSCAPE, log, lostPicture: true,
       });
       log(`the page's console: ${lines} lines, none an error`);
     } finally {

@@ -101,7 +101,7 @@ process.exitCode = await runEngine('webkit', 360, async ({ log, procs }) => {
   const server = await serve(site, 0);
   try {
     await playScenario(webkitBrowser(base, id), blocks, {
-      name: 'webkit', url: server.url, server, portrait: PORTRAIT, landscape: LANDSCAPE, log,
+      name: 'webkit', url: server.url, server, portrait: PORTRAIT, landscape: LANDSCAPE, log, lostPicture: true,
     });
   } finally {
     await server.close().catch(() => {});

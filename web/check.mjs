@@ -347,6 +347,7 @@ async function runViewport(browserPath, vp, blocks) {
     await play(page, finger, blocks.Level_Screen, log);
     await sceneIs(page, 'Cake_Making');
     await page.screenshot({ path: join(out, `${vp.name}-kitchen.png`) });
+    if (vp.name === 'tablet') await checkLostPicture(page, vp, finger, log);
 
     // The hidden tab is the background: the frame loop stops (nothing in the scene moves),
     // and runs again when the page is shown.
@@ -418,6 +419,115 @@ async function runViewport(browserPath, vp, blocks) {
     writeFileSync(join(out, `${vp.name}.log`), lines.join('\n') + '\n');
   }
   return problems;
+}
+
+// The canvas as the browser shows it (a screenshot, the drawing buffer is not kept):
+// how many colours it holds, and the share of its pixels within a few steps of the same
+// pixels in `other` (an earlier capture), sampled every few pixels.
+async function comparedCanvas(page, vp, finger, png, other) {
+  const r = await finger.rect();
+  const dpr = await inPage(page, () => window.devicePixelRatio);
+  return inPage(page, async ({ a, b, box }) => {
+    const read = async (b64) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + b64;
+      await img.decode();
+      const cv = document.createElement('canvas');
+      cv.width = img.width; cv.height = img.height;
+      const g = cv.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return { w: img.width, px: g.getImageData(0, 0, img.width, img.height).data };
+    };
+    const x = await read(a), y = b ? await read(b) : null;
+    const colours = new Set();
+    let near = 0, n = 0;
+    for (let j = Math.ceil(box.y + 2); j < box.y + box.h - 2; j += 4) {
+      for (let i = Math.ceil(box.x + 2); i < box.x + box.w - 2; i += 4) {
+        const k = (j * x.w + i) * 4;
+        colours.add((x.px[k] >> 3) << 10 | (x.px[k + 1] >> 3) << 5 | x.px[k + 2] >> 3);
+        if (y && Math.abs(x.px[k] - y.px[k]) + Math.abs(x.px[k + 1] - y.px[k + 1]) + Math.abs(x.px[k + 2] - y.px[k + 2]) <= 24) ++near;
+        ++n;
+      }
+    }
+    return { colours: colours.size, same: y ? near / n : null };
+  }, { a: png.toString('base64'), b: other ? other.toString('base64') : null,
+    box: { x: r.x * dpr, y: r.y * dpr, w: r.w * dpr, h: r.h * dpr } });
+}
+
+// The shape of a scene tree without what time moves (positions, scales, opacity, actions).
+const treeShape = (n) => n && { name: n.name, type: n.type, picture: n.picture, z: n.z, tag: n.tag,
+  children: (n.children ?? []).map(treeShape) };
+
+// The WebGL context lost in the middle of a stage (WEBGL_lose_context, as a phone takes it
+// from a page in the background or short of memory), and given back a few seconds later:
+// meanwhile the game stands still and silent with no message; then the same scene with
+// the same nodes goes on, drawn again, with sound. Then again with the page hidden. The
+// play after it is by touch.
+async function checkLostPicture(page, vp, finger, log) {
+  const before = await dump(page);
+  const shotBefore = await capture(page, vp, join(out, `${vp.name}-lost-before.png`));
+  const lost = await inPage(page, () => {
+    const gl = document.getElementById('canvas').getContext('webgl');
+    window.__loseContext = gl && gl.getExtension('WEBGL_lose_context');
+    if (!window.__loseContext) return null;
+    window.__loseContext.loseContext();
+    return true;
+  });
+  check(lost, 'no WEBGL_lose_context in this browser');
+  await until(page, 'the context lost', () => window.frostwick.picture === 'lost', null, 5000);
+  await sleep(500);
+  const a = await dump(page);
+  const audioLost = await inPage(page, () => window.frostwick.audioState());
+  await sleep(1500);
+  const b = await dump(page);
+  const during = await inPage(page, () => ({ state: window.frostwick.state, picture: window.frostwick.picture,
+    message: document.getElementById('cover').classList.contains('failed') }));
+  const shotLost = await capture(page, vp, join(out, `${vp.name}-lost.png`));
+  const seenLost = await comparedCanvas(page, vp, finger, shotLost, shotBefore);
+  log(`context lost: the game ${during.state}, ${a.time === b.time ? 'standing still' : 'moving'} at ${b.time.toFixed(2)} s, sound ${audioLost}, ${during.message ? 'a message shown' : 'no message'}; the canvas ${(100 * seenLost.same).toFixed(0)}% as before`);
+  check(during.state === 'running' && during.picture === 'lost' && !during.message, 'a lost context ends the game or shows a message at once');
+  check(a.time === b.time && JSON.stringify(a.nodes) === JSON.stringify(b.nodes), 'the game moves on while its picture is lost');
+  check(audioLost !== 'running', `the sound is '${audioLost}' while the picture is lost`);
+
+  const t0 = Date.now();
+  await inPage(page, () => window.__loseContext.restoreContext());
+  await until(page, 'the picture back', () => window.frostwick.picture === 'shown', null, 20000);
+  log(`context restored: the picture back after ${Date.now() - t0} ms`);
+  await waitGame(page, 0.5);
+  const after = await dump(page);
+  check(after.scene === before.scene, `the scene is ${after.scene} after the lost context, not ${before.scene}`);
+  check(JSON.stringify(treeShape(after.nodes)) === JSON.stringify(treeShape(before.nodes)), 'the scene\'s nodes changed across the lost context');
+  const sound = await until(page, 'the sound again', () => window.frostwick.audioState() === 'running' && 'running', null, 5000)
+    .catch(() => inPage(page, () => window.frostwick.audioState()));
+  check(sound === 'running', `the sound is '${sound}' after the picture came back`);
+  const shotAfter = await capture(page, vp, join(out, `${vp.name}-lost-after.png`));
+  const seen = await comparedCanvas(page, vp, finger, shotAfter, shotBefore);
+  log(`after: scene ${after.scene} at ${after.time.toFixed(2)} s, the same nodes; the canvas drawn in ${seen.colours} colours, ${(100 * seen.same).toFixed(1)}% as before; sound ${sound}`);
+  check(seen.colours > 50 && seen.same > 0.9, 'the canvas is not drawn again after the lost context');
+  const record = after.log.map((l) => l.text).filter((t) => /^Render: /.test(t));
+  log(`the game's log: ${record.join(' | ')}`);
+  check(record.some((t) => t.includes('the picture is back')), `no line of the picture coming back: ${record.join(' | ')}`);
+
+  // As a phone does it: lost while the page is in the background, given back once it is
+  // shown again (the game stays still and silent until its picture is back).
+  await hidePage(page, true);
+  await inPage(page, () => window.__loseContext.loseContext());
+  await until(page, 'the context lost while hidden', () => window.frostwick.picture === 'lost', null, 5000);
+  await hidePage(page, false);
+  await sleep(500);
+  const shownLost = await inPage(page, () => ({ time: window.frostwick.dump().time, audio: window.frostwick.audioState() }));
+  await sleep(500);
+  const stillLost = await dump(page);
+  check(stillLost.time === shownLost.time && shownLost.audio !== 'running', 'shown again without its picture, the game moves or sounds');
+  await inPage(page, () => window.__loseContext.restoreContext());
+  await until(page, 'the picture back after the background', () => window.frostwick.picture === 'shown', null, 20000);
+  await waitGame(page, 0.5);
+  const again = await dump(page);
+  const seenAgain = await comparedCanvas(page, vp, finger, await capture(page, vp), shotBefore);
+  log(`lost while hidden, given back once shown: scene ${again.scene}, the canvas ${(100 * seenAgain.same).toFixed(1)}% as before; lost ${await inPage(page, () => window.frostwick.picturesLost)} times`);
+  check(again.scene === before.scene && JSON.stringify(treeShape(again.nodes)) === JSON.stringify(treeShape(before.nodes)),
+    'the scene\'s nodes changed across a context lost in the background');
+  check(seenAgain.colours > 50 && seenAgain.same > 0.9, 'the canvas is not drawn again after a context lost in the background');
 }
 
 // Before the first touch the page asks for nothing: no awake screen, no entry of its own
@@ -714,6 +824,26 @@ const runFault = (browserPath, f) => visit(`fault ${f.name}`, browserPath, {
   check(!seen.running, 'the game runs behind the failure message');
 });
 
+// A WebGL context lost for good: the game waits a few seconds for it, then says so with
+// a way to start again, and nothing runs behind the message.
+const runLostForGood = (browserPath) => visit('fault context-lost', browserPath, {}, async (page, context, server) => {
+  await page.goto(server.url);
+  await sceneIs(page, 'Main_Screen', 60000);
+  await inPage(page, () => document.getElementById('canvas').getContext('webgl').getExtension('WEBGL_lose_context').loseContext());
+  const t0 = Date.now();
+  const seen = await until(page, 'the failure message', () => {
+    const retry = document.getElementById('retry');
+    return window.frostwick.state === 'failed' && retry.offsetWidth > 0 && document.getElementById('message').textContent;
+  }, null, 20000);
+  const waited = Date.now() - t0;
+  await page.screenshot({ path: join(out, 'fault-context-lost.png') });
+  console.log(`[fault context-lost] "${seen}" after ${waited} ms`);
+  check(waited >= 4000, `the message came ${waited} ms after the context was lost: the game did not wait for it`);
+  const a = await inPage(page, () => window.frostwick.dump());
+  await sleep(500);
+  check(a === null && /lost its picture/.test(seen), 'the game runs behind the message, or the message is not about the picture');
+});
+
 // The time to the first frame over a 10 Mbit/s link with 50 ms of latency (a figure, printed).
 const slowStart = (browserPath) => visit('10 Mbit/s', browserPath, {}, async (page, context, server) => {
   const cdp = await context.newCDPSession(page);
@@ -806,6 +936,7 @@ async function main() {
   if (!only || only === 'faults') {
     for (const f of FAULTS) failed += (await runFault(browserPath, f)).length;
     failed += (await runSilent(browserPath)).length;
+    failed += (await runLostForGood(browserPath)).length;
   }
   console.log(failed ? `check: ${failed} problem(s); see ${out}` : `check: all passed; screenshots in ${out}`);
   return failed ? 1 : 0;

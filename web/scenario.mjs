@@ -291,6 +291,37 @@ const listenInput = (browser) => browser.run(() => {
 // The whole play in one engine; throws at the first check that fails, after a screenshot.
 // opts: url, server (closed for the offline reload), portrait and landscape ({w, h} CSS px),
 // name (the screenshots' prefix), log.
+// The WebGL context lost in the middle of a stage and given back (WEBGL_lose_context):
+// meanwhile the game stands still with no message, then the same scene with the same
+// nodes goes on, drawn again. The play after it is by touch.
+async function lostPicture(browser, log, shot) {
+  const shape = (n) => n && { name: n.name, type: n.type, picture: n.picture, z: n.z, tag: n.tag, children: (n.children ?? []).map(shape) };
+  const before = await browser.run(() => window.frostwick.dump());
+  const ext = await browser.run(() => {
+    const gl = document.getElementById('canvas').getContext('webgl');
+    window.__loseContext = gl && gl.getExtension('WEBGL_lose_context');
+    if (window.__loseContext) window.__loseContext.loseContext();
+    return !!window.__loseContext;
+  });
+  check(ext, 'no WEBGL_lose_context in this browser');
+  await until(browser, 'the context lost', () => window.frostwick.picture === 'lost', null, 5000);
+  const a = await browser.run(() => window.frostwick.dump());
+  await sleep(1000);
+  const b = await browser.run(() => ({ d: window.frostwick.dump(), failed: window.frostwick.state !== 'running' }));
+  check(!b.failed && a.time === b.d.time, 'the game moves on or stops while its picture is lost');
+  const t0 = Date.now();
+  await browser.run(() => window.__loseContext.restoreContext());
+  await until(browser, 'the picture back', () => window.frostwick.picture === 'shown', null, 20000);
+  const ms = Date.now() - t0;
+  await waitGame(browser, 0.5);
+  const after = await browser.run(() => window.frostwick.dump());
+  const drawn = await colours(browser, await shot('lost-after'));
+  log(`context lost: the game stood still at ${a.time.toFixed(2)} s; restored: the picture back after ${ms} ms, scene ${after.scene}, ${drawn.count} colours on the ${drawn.where}`);
+  check(after.scene === before.scene && JSON.stringify(shape(after.nodes)) === JSON.stringify(shape(before.nodes)),
+    'the scene or its nodes changed across the lost context');
+  check(drawn.where === 'canvas' && drawn.count >= 12, 'the canvas is not drawn again after the lost context');
+}
+
 export async function playScenario(browser, blocks, opts) {
   mkdirSync(out, { recursive: true });
   const shot = async (what) => {
@@ -368,6 +399,7 @@ async function steps(browser, blocks, opts, shot) {
   await play(browser, blocks.Level_Screen, log);
   await sceneIs(browser, 'Cake_Making');
   await shot('kitchen');
+  if (opts.lostPicture) await lostPicture(browser, log, shot);
   await play(browser, blocks.Cake_Making, log);
   const p2 = await sceneIs(browser, 'Process_2', 30000);
   log(`batter stage reached at game time ${p2.time.toFixed(1)} s`);

@@ -1,7 +1,8 @@
 // The browser's window loop: the page's canvas sized to its layout, the shared frame
 // loop called once per animation frame, the page's visibility (and its "wait", for a
-// turned phone) as background and foreground, the page's back as the back key, and
-// what the page may read: the dump and the frame times.
+// turned phone) as background and foreground, the page's back as the back key, a lost
+// WebGL context waited out and the picture made again, and what the page may read:
+// the dump and the frame times.
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -14,6 +15,7 @@
 #include "engine/dump.h"
 #include "engine/engine.h"
 #include "engine/frame_times.h"
+#include "engine/log.h"
 #include "engine/platform/loop.h"
 #include "engine/platform/sdl_render.h"
 #include "engine/platform/window.h"
@@ -44,6 +46,49 @@ public:
         : engine_(engine), window_(window), renderer_(std::move(renderer)),
           loop_(engine, app, window, *renderer_, false) {}
 
+    // The browser took the WebGL context (the page prevented its default, so it may
+    // give it back): the game goes to the background, the frame loop stops, and the
+    // renderer goes with everything it held (calls on a lost context do nothing).
+    void contextLost() {
+        if (picture_ == Picture::Lost) return;
+        fw::log("Render: the WebGL context is lost; the game waits for it");
+        picture_ = Picture::Lost;
+        tellVisibility();
+        emscripten_pause_main_loop();
+        loop_.useWindow(window_, nullptr);
+        renderer_.reset();
+    }
+
+    // The context is back: a window and renderer made again, every picture going up
+    // again, the frame loop on. The game stays in the background until a frame is
+    // drawn whole. False when no renderer can be made (the page says so).
+    bool contextRestored() {
+        if (picture_ != Picture::Lost) return true;
+        const double began = emscripten_get_now();
+        // Losing the renderer took its GL context, and the browser's handlers on the
+        // canvas with it (SDL's touches and mouse): a new window brings them back.
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        const std::string title = SDL_GetWindowTitle(window_);
+        SDL_DestroyWindow(window_);
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
+        if (window_) renderer_ = makeWindowRenderer(window_);
+        if (!window_ || !renderer_) {
+            fw::log("Render: the picture cannot be made again (%s)", SDL_GetError());
+            return false;
+        }
+        // The window's handlers of the page's visibility and size went with the old one.
+        listen();
+        canvasStale_ = true;
+        loop_.useWindow(window_, renderer_.get());
+        loop_.picturesLost();
+        picture_ = Picture::Regaining;
+        fw::log("Render: the WebGL context is back: window and renderer made again in %.1f ms",
+                emscripten_get_now() - began);
+        emscripten_resume_main_loop();
+        return true;
+    }
+
     void start() {
         // Until the first frame can be drawn whole, the page's loader stays, the game's
         // clock stands still and the frames go to the pictures it shows (decoded in
@@ -59,6 +104,11 @@ public:
             hidden_ = true;
             tellVisibility();
         }
+        listen();
+    }
+
+    // The page's visibility and size, heard from now on.
+    void listen() {
         emscripten_set_visibilitychange_callback(
             this, 0, [](int, const EmscriptenVisibilityChangeEvent* e, void* self) -> EM_BOOL {
                 auto* loop = static_cast<BrowserLoop*>(self);
@@ -121,8 +171,8 @@ private:
         loop_.resized();
     }
 
-    // Hidden or waiting is the background; shown and not waiting the foreground.
-    void tellVisibility() { loop_.pageVisible(!hidden_ && !waiting_); }
+    // Hidden, waiting or without its picture is the background; else the foreground.
+    void tellVisibility() { loop_.pageVisible(!hidden_ && !waiting_ && picture_ == Picture::Shown); }
 
     // The page never waits between frames: each one steps what is owed and draws.
     bool step() {
@@ -141,6 +191,12 @@ private:
             shown_ = true;
             loop_.holdForWholeFrame(false);
             emscripten_run_script("if (Module.onFirstFrame) Module.onFirstFrame();");
+        }
+        if (picture_ == Picture::Regaining && !loop_.regaining()) {
+            fw::log("Render: the picture is back");
+            picture_ = Picture::Shown;
+            tellVisibility();
+            emscripten_run_script("if (Module.onPictureBack) Module.onPictureBack();");
         }
         return !engine_.director().hasEnded();
     }
@@ -163,6 +219,9 @@ private:
     bool canvasStale_ = true;
     bool hidden_ = false;   // the page is hidden
     bool waiting_ = false;  // the page asked the game to wait
+    // The WebGL context: there, lost, or back with the pictures still going up again.
+    enum class Picture { Shown, Lost, Regaining };
+    Picture picture_ = Picture::Shown;
     const Scene* namedScene_ = nullptr;
     std::string sceneName_ = "-";
 };
@@ -185,6 +244,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE void frostwick_wait(int on) {
 // The page's back: the back key, as Escape would give it.
 extern "C" EMSCRIPTEN_KEEPALIVE void frostwick_back() {
     if (gPageLoop) gPageLoop->back();
+}
+
+// The page's canvas lost its WebGL context (0) or has it back (1). Non-zero unless the
+// picture cannot be made again.
+extern "C" EMSCRIPTEN_KEEPALIVE int frostwick_context(int back) {
+    if (!gPageLoop) return 1;
+    if (!back) {
+        gPageLoop->contextLost();
+        return 1;
+    }
+    return gPageLoop->contextRestored() ? 1 : 0;
 }
 
 // The main thread's time per frame so far, as JSON; valid until the next call.

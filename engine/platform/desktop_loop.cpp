@@ -1,6 +1,6 @@
 // The desktop's window loop: a resizable SDL window, and the shared frame loop run
 // until the game ends or the window closes, sleeping between frames when nothing
-// is owed and nothing changed.
+// is owed and nothing changed. A reset render device comes through the loop's events.
 #include <SDL.h>
 
 #include <cstdio>
@@ -26,7 +26,8 @@ int runWindow(Engine& engine, Application& app) {
                 SDL_Delay(wait > 0.002 ? static_cast<Uint32>((wait - 0.001) * 1000) : 0);
                 continue;
             }
-            loop.draw();
+            // While lost pictures go up again the clock stands still: wait for the decodes.
+            if (!loop.draw() && loop.regaining()) SDL_Delay(1);
         }
         code = 0;
     } else {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "engine/app.h"
+#include "engine/log.h"
 #include "engine/platform/sdl_render.h"
 
 namespace fw {
@@ -93,7 +94,7 @@ void closeWindow(SDL_Window* window) {
 
 FrameLoop::FrameLoop(Engine& engine, Application& app, SDL_Window* window, Renderer& renderer,
                      bool focusIsBackground)
-    : engine_(engine), app_(app), window_(window), renderer_(renderer), events_(focusIsBackground) {}
+    : engine_(engine), app_(app), window_(window), renderer_(&renderer), events_(focusIsBackground) {}
 
 void FrameLoop::start() {
     syncFrameSize();
@@ -123,6 +124,20 @@ void FrameLoop::resized() {
 }
 
 void FrameLoop::pageVisible(bool visible) { apply(events_.visibility(visible)); }
+
+void FrameLoop::picturesLost() {
+    if (renderer_) renderer_->dropTextures();
+    engine_.textures().forgetUploads();
+    regaining_ = true;
+    dirty_ = true;
+}
+
+void FrameLoop::useWindow(SDL_Window* window, Renderer* renderer) {
+    window_ = window;
+    renderer_ = renderer;
+    syncFrameSize();
+    dirty_ = true;
+}
 
 bool FrameLoop::apply(const WindowInput& in) {
     EventDispatcher& ev = engine_.events();
@@ -156,6 +171,10 @@ bool FrameLoop::apply(const WindowInput& in) {
     case WindowInput::Exposed:
         dirty_ = true;
         break;
+    case WindowInput::PicturesLost:
+        fw::log("Render: the GPU lost its pictures; they go up again");
+        picturesLost();
+        break;
     case WindowInput::None:
         break;
     }
@@ -176,7 +195,7 @@ int FrameLoop::advance() {
     const Uint64 now = SDL_GetPerformanceCounter();
     owed_ += static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
     last_ = now;
-    if (wholeFrame_) owed_ = 0;
+    if (wholeFrame_ || regaining_) owed_ = 0;
     int steps = 0;
     while (owed_ >= Engine::kFrame && steps < kMaxSteps && !engine_.director().hasEnded()) {
         engine_.step(Engine::kFrame);
@@ -191,13 +210,19 @@ int FrameLoop::advance() {
 
 bool FrameLoop::draw() {
     dirty_ = false;
-    if (wholeFrame_) held_ = 0;
-    if (!drawWindowFrame(engine_, renderer_, list_, held_)) return false;
+    if (!renderer_) return false;
+    if (wholeFrame_ || regaining_) held_ = 0;
+    if (!drawWindowFrame(engine_, *renderer_, list_, held_)) {
+        // The clock stands still meanwhile: no step takes the decodes in.
+        if (regaining_) engine_.textures().pump();
+        return false;
+    }
+    regaining_ = false;
     if (wantShot_) {
         wantShot_ = false;
         writeShot();
     }
-    renderer_.present();
+    renderer_->present();
     return true;
 }
 
@@ -209,7 +234,7 @@ void FrameLoop::writeShot() {
         return;
     }
     // A failure is logged by the renderer.
-    if (renderer_.savePng(path)) std::fprintf(stderr, "frostwick: wrote %s\n", path.c_str());
+    if (renderer_->savePng(path)) std::fprintf(stderr, "frostwick: wrote %s\n", path.c_str());
 }
 
 }  // namespace fw

@@ -48,8 +48,9 @@ public:
     int advance();
     // Seconds until the next step is owed.
     double untilNextStep() const { return Engine::kFrame - owed_; }
-    // Something to draw without a step: a resize, an expose, a shot asked for.
-    bool needsDrawing() const { return dirty_ || wantShot_; }
+    // Something to draw without a step: a resize, an expose, a shot asked for, the
+    // pictures going up again.
+    bool needsDrawing() const { return dirty_ || wantShot_ || regaining_; }
     // One frame: drawn (see drawWindowFrame), the shot asked for written, presented.
     // False when it was held back for a picture still decoding.
     bool draw();
@@ -61,6 +62,17 @@ public:
     // While on, the clock stands still and no frame is drawn with a picture missing,
     // however long that takes (the browser's first frame, behind the page's loader).
     void holdForWholeFrame(bool on) { wholeFrame_ = on; }
+
+    // The GPU lost every picture (a reset render device, a lost WebGL context): the
+    // renderer's copies are dropped and every picture goes up again, decoded again
+    // where its pixels are gone. Until a frame can be drawn whole, the clock stands
+    // still and no frame is drawn.
+    void picturesLost();
+    // Pictures lost are still going up again.
+    bool regaining() const { return regaining_; }
+    // The window and renderer from now on (made again after a lost context); with no
+    // renderer nothing is drawn.
+    void useWindow(SDL_Window* window, Renderer* renderer);
 
 private:
     // Window pixels (origin top-left) to logical points (origin bottom-left).
@@ -74,7 +86,7 @@ private:
     Engine& engine_;
     Application& app_;
     SDL_Window* window_;
-    Renderer& renderer_;
+    Renderer* renderer_;
     EventTranslator events_;
     MemoryReturn memory_;
     DrawList list_;
@@ -83,6 +95,7 @@ private:
     bool dirty_ = true;
     bool wantShot_ = false;
     bool wholeFrame_ = false;
+    bool regaining_ = false;  // since picturesLost(), until a frame is drawn whole
     int held_ = 0;  // frames in a row not drawn for a picture still decoding
 };
 

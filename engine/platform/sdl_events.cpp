@@ -89,6 +89,12 @@ WindowInput EventTranslator::translate(const SDL_Event& e, int windowW, int wind
             break;
         }
         break;
+    // The renderer is kept; its textures are gone. Render targets we have none of:
+    // the frame is drawn again.
+    case SDL_RENDER_DEVICE_RESET:
+        return {WindowInput::PicturesLost};
+    case SDL_RENDER_TARGETS_RESET:
+        return {WindowInput::Exposed};
     case SDL_APP_DIDENTERBACKGROUND:
         return background();
     case SDL_APP_WILLENTERFOREGROUND:

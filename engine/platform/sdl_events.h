@@ -1,6 +1,7 @@
 // SDL's events as what the window build's loop acts on: the mouse and fingers as
 // touches with small stable ids, Escape and the phone's back key as back, focus and
-// minimising as background and foreground (each told once), F12 as a screenshot.
+// minimising as background and foreground (each told once), F12 as a screenshot, a
+// reset render device as pictures to upload again.
 // Needs no window: the loop passes the window's size in.
 #pragma once
 
@@ -14,7 +15,9 @@ namespace fw {
 
 // What one SDL event asks of the loop.
 struct WindowInput {
-    enum Kind { None, Quit, TouchDown, TouchMove, TouchUp, Back, Background, Foreground, Shot, Resized, Exposed };
+    // PicturesLost: the GPU let go of every texture (SDL's render-device reset).
+    enum Kind { None, Quit, TouchDown, TouchMove, TouchUp, Back, Background, Foreground, Shot, Resized, Exposed,
+                PicturesLost };
     WindowInput() = default;
     WindowInput(Kind k, int id = 0, Vec2 at = {}) : kind(k), touch(id), pixel(at) {}
 

@@ -29,8 +29,7 @@ public:
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface, bool software)
         : sdl_(renderer), surface_(surface), software_(software) {}
     ~SdlRenderer() override {
-        for (auto& entry : textures_) SDL_DestroyTexture(entry.second.sdl);
-        for (auto& b : banded_) SDL_DestroyTexture(b.sdl);
+        dropTextures();
         SDL_DestroyRenderer(sdl_);
         if (surface_) SDL_FreeSurface(surface_);
     }
@@ -44,6 +43,13 @@ public:
     bool savePng(const std::string& path) override;
     void uploadAhead(TextureCache& cache, double seconds) override;
     std::size_t textureCount() const override { return textures_.size(); }
+    void dropTextures() override {
+        for (auto& entry : textures_)
+            if (entry.second.sdl) SDL_DestroyTexture(entry.second.sdl);
+        for (auto& b : banded_) SDL_DestroyTexture(b.sdl);
+        textures_.clear();
+        banded_.clear();
+    }
     bool uploadFor(const DrawList& list, double seconds) override;
 
 private:
@@ -205,10 +211,15 @@ bool SdlRenderer::uploadFor(const DrawList& list, double seconds) {
     bool ready = true, began = false;
     for (const DrawQuad& q : list.quads) {
         const Texture& tex = *q.texture;
-        if (tex.pending || tex.pixelWidth() * tex.pixelHeight() <= TextureCache::kSmallPixels ||
+        if ((!tex.pending && tex.pixelWidth() * tex.pixelHeight() <= TextureCache::kSmallPixels) ||
             textures_.count(tex.id) != 0)
             continue;
         if (q.v[0].a == 0 && q.v[1].a == 0 && q.v[2].a == 0 && q.v[3].a == 0) continue;  // not drawn
+        // Only a picture decoded again after its copy was lost is drawn while pending.
+        if (tex.pending) {
+            ready = false;
+            continue;
+        }
         std::shared_ptr<const Texture> owner = tex.weak_from_this().lock();
         if (!owner) continue;
         if ((began || seconds <= 0) && Clock::now() >= end) {
