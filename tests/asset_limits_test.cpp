@@ -433,7 +433,7 @@ TEST_P(Missing_Picture, ThePlaceholderKeepsThePicturesSizeAndThePlayGoesOn) {
     const std::string name = GetParam();
     int w = 0, h = 0;
     std::string error;
-    ASSERT_TRUE(fw::readPngSize((fs::path(FW_TEST_ASSETS) / name).string(), w, h, error)) << error;
+    ASSERT_TRUE(fw::readPictureSize((fs::path(FW_TEST_ASSETS) / name).string(), w, h, error)) << error;
     Asset_Folder folder;
     folder.Remove(name);
 
