@@ -14,10 +14,12 @@
 
 namespace fw {
 
-// Bytes handed to the decoder at a time when a decode may stop. Lossless pictures go
-// back to their last check-point (every 8 rows) when a piece ends inside a row, so the
-// pieces are larger than the PNG reader's.
-static constexpr std::size_t kFeedBytes = 4096;
+// Bytes handed to the decoder at a time when a decode may stop: what they decode to is
+// done before it looks at the clock again. A lossless picture goes back to its last
+// check-point (every 8 rows) when a piece ends inside it, so the pieces are larger than
+// the PNG reader's (2 KiB: about the time of decoding whole, the longest piece about 3 ms
+// natively; 512 bytes cost up to a third more). Its first rows wait for an eighth of it.
+static constexpr std::size_t kFeedBytes = 2048;
 
 static std::uint32_t le(const unsigned char* p, int bytes) {
     std::uint32_t v = 0;
