@@ -26,6 +26,9 @@ public:
     Result run(bool timed, std::chrono::steady_clock::time_point until) override;
 
 private:
+    // The rows the decoder has finished since the last call, copied after the others.
+    void takeRows();
+
     std::vector<unsigned char> bytes_;  // the decoder reads these in place
     std::size_t at_ = 0;                // how much of them it has been given
     WebPIDecoder* idec_ = nullptr;
