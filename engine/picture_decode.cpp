@@ -1,5 +1,5 @@
 // Picture decoding: files read whole (at most 64 MiB), told apart by their signature
-// in sniffFormat() alone, and handed to the PNG or the WebP decoder.
+// in readAsPng() alone, and handed to the PNG or the WebP decoder.
 #include "picture_decode.h"
 
 #include <cstdio>
@@ -19,14 +19,11 @@ static constexpr long kMaxFileBytes = 64L << 20;
 // Enough of a file to read the size from any header this build knows.
 static constexpr std::size_t kHeadBytes = 32;
 
-enum class Format { Png, Webp };
-
+#if FW_PNG_PICTURES
 // The one place a file's format is decided: WebP by its RIFF container, anything else
-// is the PNG reader's to accept or refuse (the WebP one's without PNG).
-static Format sniffFormat(const unsigned char* head, std::size_t n) {
-    if (isWebpSignature(head, n)) return Format::Webp;
-    return FW_PNG_PICTURES ? Format::Png : Format::Webp;
-}
+// is the PNG reader's to accept or refuse. Without PNG, the WebP reader takes them all.
+static bool readAsPng(const unsigned char* head, std::size_t n) { return !isWebpSignature(head, n); }
+#endif
 
 std::string pictureSizeError(long w, long h) {
     return "a picture of " + std::to_string(w) + "x" + std::to_string(h) + " pixels (at least 1 and at most " +
@@ -63,7 +60,7 @@ public:
 
 std::unique_ptr<PictureDecode> openPicture(std::vector<unsigned char> bytes) {
 #if FW_PNG_PICTURES
-    if (sniffFormat(bytes.data(), bytes.size()) == Format::Png) return std::make_unique<PngDecode>(std::move(bytes));
+    if (readAsPng(bytes.data(), bytes.size())) return std::make_unique<PngDecode>(std::move(bytes));
 #endif
     return std::make_unique<WebpDecode>(std::move(bytes));
 }
@@ -85,7 +82,7 @@ bool readPictureSize(const std::string& path, int& w, int& h, std::string& error
     const size_t n = std::fread(head, 1, sizeof head, f);
     std::fclose(f);
 #if FW_PNG_PICTURES
-    if (sniffFormat(head, n) == Format::Png) return readPngSize(head, n, w, h, error);
+    if (readAsPng(head, n)) return readPngSize(head, n, w, h, error);
 #endif
     return readWebpSize(head, n, w, h, error);
 }
