@@ -23,4 +23,12 @@ foreach(name ${FW_WEB_SOURCES})
   list(APPEND FW_WEB_ASSETS "${out}")
 endforeach()
 file(MAKE_DIRECTORY "${FW_WEB_ASSET_DIR}")
+# The folder is packed whole: a file whose source has gone goes too (the glob above
+# configures again when the list changes).
+file(GLOB FW_WEB_OLD RELATIVE "${FW_WEB_ASSET_DIR}" "${FW_WEB_ASSET_DIR}/*")
+foreach(name ${FW_WEB_OLD})
+  if(NOT name IN_LIST FW_WEB_SOURCES)
+    file(REMOVE "${FW_WEB_ASSET_DIR}/${name}")
+  endif()
+endforeach()
 add_custom_target(web_assets DEPENDS ${FW_WEB_ASSETS})
