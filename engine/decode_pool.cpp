@@ -12,10 +12,10 @@
 namespace fw {
 
 bool DecodeJob::run(bool timed, std::chrono::steady_clock::time_point until) {
-    if (!decode) decode = std::make_unique<PngDecode>(path);
-    const PngDecode::Result r = decode->run(timed, until);
-    if (r == PngDecode::More) return false;
-    ok = r == PngDecode::Done;
+    if (!decode) decode = openPicture(path);
+    const PictureDecode::Result r = decode->run(timed, until);
+    if (r == PictureDecode::More) return false;
+    ok = r == PictureDecode::Done;
     if (ok) {
         result.width = decode->width();
         result.height = decode->height();

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "png_decode.h"
+#include "picture_decode.h"
 #include "texture.h"
 
 namespace fw {
@@ -33,7 +33,7 @@ struct DecodeJob {
     std::string error;
 
     // Begun and stopped part way (main-thread slices only): goes on from there.
-    std::unique_ptr<PngDecode> decode;
+    std::unique_ptr<PictureDecode> decode;
 
     // Claims a queued job; false when someone else has it or it was dropped.
     bool claim() {

@@ -9,39 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "log.h"
 #include "texture.h"
 
 namespace fw {
 
 static const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-// No PNG the game could draw comes near this; a larger file is not read at all.
-static constexpr long kMaxFileBytes = 64L << 20;
-
-static std::string sizeError(long w, long h) {
-    return "a picture of " + std::to_string(w) + "x" + std::to_string(h) + " pixels (at least 1 and at most " +
-           std::to_string(TextureCache::kMaxSide) + " a side)";
-}
-
-// The whole file, or false with `error` set.
-static bool readFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = "Couldn't open " + path;
-        return false;
-    }
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    const long n = ok ? std::ftell(f) : -1;
-    ok = ok && n >= 0 && n <= kMaxFileBytes && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(n));
-        ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    }
-    std::fclose(f);
-    if (!ok) error = n > kMaxFileBytes ? "a file larger than 64 MiB" : "Couldn't read " + path;
-    return ok;
-}
-
 // No allocation of the PNG reader may pass what the largest picture needs (16-bit
 // RGBA at 4096 a side, twice over), so a file that inflates without end fails
 // instead of eating the memory.
@@ -71,11 +43,6 @@ static bool checkChunks(const std::vector<unsigned char>& bytes, std::string& er
         if (std::memcmp(c + 4, "IEND", 4) == 0) return true;
         at += 12 + length;
     }
-}
-
-PngDecode::PngDecode(const std::string& path) {
-    if (readFile(path, bytes_, error_)) begin();
-    else failed_ = true;
 }
 
 PngDecode::PngDecode(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) { begin(); }
@@ -181,7 +148,7 @@ PngDecode::Result PngDecode::run(bool timed, std::chrono::steady_clock::time_poi
     return Done;
 }
 
-void warmUpDecoder() {
+std::vector<std::vector<unsigned char>> pngWarmUpPictures() {
     static const char kRgba[] =
     "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x60\x00\x00\x00\x05\x08\x06\x00\x00\x00\xba\xa1\xe9"
     "\xd1\x00\x00\x02\x22\x49\x44\x41\x54\x78\xda\x63\xa8\x64\xe7\x13\x95\x51\xd6\x32\xb4\xb0\x77\xf3\x0d\x89\x4e\xca\x2c\x28\xaf\x6b"
@@ -210,33 +177,11 @@ void warmUpDecoder() {
     "\x20\x10\x04\x51\x73\x0e\xfd\x77\x2b\xd3\xc1\xe1\xa7\xde\x2b\x60\x60\x61\x8d\x81\x47\x42\xc5\xc0\x86\x43\x44\x41\xc7\x82\x45\x40"
     "\x46\xc3\xc4\xcb\x3d\xfb\xe5\xea\xcb\x9e\xd3\xef\xc8\x7b\x5e\xbf\x23\xef\x05\xfd\x8e\xbc\x77\x00\x56\x34\x2b\x71\x74\xd8\x33\x26"
     "\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
-    for (const auto& png : {std::string(kRgba, sizeof kRgba - 1), std::string(kPalette, sizeof kPalette - 1)}) {
-        PngDecode d(std::vector<unsigned char>(png.begin(), png.end()));
-        if (d.run(false, {}) != PngDecode::Done) fw::log("Texture: the decoder's warm-up failed (%s)", d.error().c_str());
-    }
+    return {std::vector<unsigned char>(kRgba, kRgba + sizeof kRgba - 1),
+            std::vector<unsigned char>(kPalette, kPalette + sizeof kPalette - 1)};
 }
 
-bool decodeImage(const std::string& path, Texture& out, std::string& error) {
-    PngDecode png(path);
-    if (png.run(false, {}) != PngDecode::Done) {
-        error = png.error();
-        return false;
-    }
-    out.width = png.width();
-    out.height = png.height();
-    out.rgba = std::move(png.pixels());
-    return true;
-}
-
-bool readPngSize(const std::string& path, int& w, int& h, std::string& error) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = "Couldn't open " + path;
-        return false;
-    }
-    unsigned char head[24] = {0};
-    const size_t n = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
+bool readPngSize(const unsigned char* head, std::size_t n, int& w, int& h, std::string& error) {
     if (n < 8 || std::memcmp(head, kPngSignature, 8) != 0) {
         error = "not a PNG file";
         return false;
@@ -250,7 +195,7 @@ bool readPngSize(const std::string& path, int& w, int& h, std::string& error) {
     };
     const std::uint32_t pw = be32(head + 16), ph = be32(head + 20);
     if (pw == 0 || ph == 0 || pw > TextureCache::kMaxSide || ph > TextureCache::kMaxSide) {
-        error = sizeError(static_cast<long>(pw), static_cast<long>(ph));
+        error = pictureSizeError(static_cast<long>(pw), static_cast<long>(ph));
         return false;
     }
     w = static_cast<int>(pw);

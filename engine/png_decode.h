@@ -12,31 +12,22 @@
 #include <string>
 #include <vector>
 
-namespace fw {
+#include "picture_decode.h"
 
-class Texture;
+namespace fw {
 
 // A PNG decoded as its bytes are fed to libpng's push reader, so that a decode can
 // stop between any two pieces and go on later. Every picture comes out as 8-bit
 // RGBA, straight alpha: palettes, grey and transparent colours expanded, 16-bit
 // samples cut to their high byte, no gamma applied.
-class PngDecode {
+class PngDecode : public PictureDecode {
 public:
-    enum Result { More, Done, Failed };
-
-    explicit PngDecode(const std::string& path);
     explicit PngDecode(std::vector<unsigned char> bytes);
-    ~PngDecode();
+    ~PngDecode() override;
     PngDecode(const PngDecode&) = delete;
     PngDecode& operator=(const PngDecode&) = delete;
 
-    // Feeds the file until its pixels are all there, or (with `timed`) until `until`.
-    Result run(bool timed, std::chrono::steady_clock::time_point until);
-
-    int width() const { return width_; }
-    int height() const { return height_; }
-    std::vector<std::uint8_t>& pixels() { return rgba_; }
-    const std::string& error() const { return error_; }
+    Result run(bool timed, std::chrono::steady_clock::time_point until) override;
 
 private:
     void begin();
@@ -58,23 +49,16 @@ private:
     std::size_t at_ = 0;
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
-    int width_ = 0, height_ = 0;
-    std::vector<std::uint8_t> rgba_;
     bool ended_ = false, failed_ = false;
-    std::string error_;
     char message_[160] = {0};
 };
 
-// Reads a PNG's size from its header: false with `error` set when the file is
-// not a PNG or its size is out of bounds.
-bool readPngSize(const std::string& path, int& w, int& h, std::string& error);
+// A PNG's size from the first `n` bytes of its file: false with `error` set when
+// they are not a PNG's or the size is out of bounds.
+bool readPngSize(const unsigned char* head, std::size_t n, int& w, int& h, std::string& error);
 
-// Decodes a PNG file (nothing else) to 8-bit RGBA; false with `error` set on failure.
-bool decodeImage(const std::string& path, Texture& out, std::string& error);
-
-// Two small pictures (RGBA, and a palette with transparency, every row filter), decoded
-// once as the first cache is made, behind the page's loader: the browser compiles the
-// decoder's code as it first runs it, which would otherwise land in the first frame.
-void warmUpDecoder();
+// Two small PNGs (RGBA, and a palette with transparency, every row filter) for
+// warmUpDecoder().
+std::vector<std::vector<unsigned char>> pngWarmUpPictures();
 
 }  // namespace fw

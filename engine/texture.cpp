@@ -14,7 +14,7 @@
 #include "asset_path.h"
 #include "decode_pool.h"
 #include "log.h"
-#include "png_decode.h"
+#include "picture_decode.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -133,7 +133,7 @@ void TextureCache::prefetch(const std::vector<std::string>& files) {
         std::string error;
         const AssetFile f = assetPath(dir_, file);
         if (it != cache_.end()) w = it->second->width, h = it->second->height;
-        else if (!f || !readPngSize(f.path, w, h, error)) w = h = kPlaceholderSize;
+        else if (!f || !readPictureSize(f.path, w, h, error)) w = h = kPlaceholderSize;
         if (options_.aheadBytes > 0 && bytes + bytesOf(w, h) > options_.aheadBytes) continue;
         std::shared_ptr<Texture> t = it != cache_.end() ? it->second : load(file, true);
         if (!t) continue;  // past the budget: left to get()
@@ -157,7 +157,7 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& file, bool ahead)
         const AssetFile f = assetPath(dir_, file);
         std::string error = f.error == AssetError::Missing ? "Couldn't open " + f.path : std::string(f.why);
         int w = 0, h = 0;
-        if (f && readPngSize(f.path, w, h, error)) {
+        if (f && readPictureSize(f.path, w, h, error)) {
             // Its pixels, and its file while it decodes.
             const std::size_t need = bytesOf(w, h) + f.bytes;
             drain();

@@ -33,11 +33,12 @@ bash scripts/install-deps.sh
 cmake --preset clang >/dev/null
 cmake --build --preset clang --target "${targets[@]/#/fuzz_}"
 
-# The seeds: the project's own replay scripts, its small pictures, its particle definitions.
+# The seeds: the project's own replay scripts, its small pictures (and a few as WebP, as the
+# page packs them), its particle definitions.
 seeds() {
   case "$1" in
     replay) find docs/replays -name '*.txt' ;;
-    picture) find assets -name '*.png' -size -4k ;;
+    picture) find assets -name '*.png' -size -4k; find fuzz/seeds -name '*.webp' ;;
     particles) find assets -name '*.plist' ;;
   esac
 }

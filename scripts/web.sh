@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The browser build: Emscripten from Debian, SDL2, SDL2_mixer, pugixml, zlib and libpng
+# The browser build: Emscripten from Debian, SDL2, SDL2_mixer, pugixml and libwebp
 # built once from Debian's own sources into ~/.cache/frostwick/ (FW_WEB_DEPS overrides),
 # then the game, with CMake's `web` preset, into build/web/ (index.html, index.js,
-# index.wasm, index.data with assets/ under /assets, sw.js, the manifest and icons).
+# index.wasm, index.data with assets/ under /assets, its pictures as WebP lossless, sw.js,
+# the manifest and icons).
 #   bash scripts/web.sh            build
 #   bash scripts/web.sh --serve    build, then serve on http://127.0.0.1:8080
 # Needs root or sudo the first time (apt-get), and Debian's archive.
@@ -25,7 +26,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 # --- tools and sources from Debian -------------------------------------------------------
 need=()
-for p in emscripten cmake ninja-build dpkg-dev python3 nodejs nlohmann-json3-dev; do
+for p in emscripten cmake ninja-build dpkg-dev python3 python3-pil nodejs nlohmann-json3-dev webp; do
     dpkg -s "$p" >/dev/null 2>&1 || need+=("$p")
 done
 SRC_LIST=/etc/apt/sources.list.d/frostwick-src.sources
@@ -151,26 +152,13 @@ if [ ! -f "$PREFIX/.pugixml-$key.done" ]; then
     rm -f "$PREFIX/.pugixml"*.done
     touch "$PREFIX/.pugixml-$key.done"
 fi
-# zlib, for libpng: its C files compiled straight into a static library.
-src=$(source_dir zlib)
-CHAIN=$(printf '%s|zlib %s' "$CHAIN" "$(source_version "$src")" | sha1sum | cut -c1-12)
-if [ ! -f "$PREFIX/.zlib-$CHAIN.done" ]; then
-    echo "web.sh: building zlib for the web (once)"
-    rm -rf "$DEPS/build/zlib"
-    mkdir -p "$DEPS/build/zlib"
-    for c in adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil; do
-        emcc -Os -c "$src/$c.c" -o "$DEPS/build/zlib/$c.o"
-    done
-    rm -f "$PREFIX/lib/libz.a"
-    emar rcs "$PREFIX/lib/libz.a" "$DEPS/build/zlib/"*.o
-    cp "$src/zlib.h" "$src/zconf.h" "$PREFIX/include/"
-    rm -f "$PREFIX/.zlib-"*.done
-    touch "$PREFIX/.zlib-$CHAIN.done"
-fi
-# libpng, for the pictures: its push reader lets a decode stop inside a picture.
-cmake_dep libpng "$(source_dir libpng1.6)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
-    -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF \
-    -DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$PREFIX/include"
+# libwebp, for the pictures (WebP lossless in the page): only its decoder is linked; no
+# tools, no threads (the page has none), plain C without SIMD. Built for speed: at -O3 it
+# decodes the game's pictures three times as fast as at -Os, for 13 KB more to download.
+cmake_dep libwebp "$(source_dir libwebp)" -DCMAKE_BUILD_TYPE=Release -DWEBP_ENABLE_SIMD=OFF -DWEBP_USE_THREAD=OFF -DWEBP_NEAR_LOSSLESS=OFF \
+    -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF \
+    -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_LIBWEBPMUX=OFF \
+    -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF
 # nlohmann/json is headers only: Debian's copy serves as is, copied again when the package changes.
 key=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)
 if [ ! -f "$PREFIX/.nlohmann-$key.done" ]; then

@@ -26,6 +26,7 @@
 #include "game/app/globals.h"
 #include "game/stages/Decoration_View.h"
 #include "game_fixture.h"
+#include "webp_files.h"
 
 namespace {
 
@@ -111,6 +112,15 @@ std::string Claiming_Png(std::uint32_t w, std::uint32_t h) {
     return std::string("\x89PNG\r\n\x1a\n", 8) + chunk(ihdr) + chunk(idat) + chunk("IEND");
 }
 
+// The same one-colour picture as WebP lossless, as the page packs it.
+void Write_Flat_Webp(const fs::path& path, int w, int h) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4) px[i] = 200, px[i + 1] = 120, px[i + 2] = 40, px[i + 3] = 255;
+    const std::string bytes = fwtest::encodeWebp(px.data(), w, h);
+    ASSERT_FALSE(bytes.empty());
+    Write_File(path, bytes);
+}
+
 int Count_Log(fw::Engine& e, const std::string& needle, const std::string& also = "") {
     int n = 0;
     for (const auto& l : e.logger().lines())
@@ -120,7 +130,7 @@ int Count_Log(fw::Engine& e, const std::string& needle, const std::string& also 
 
 // ---------------------------------------------------------------- pictures
 
-enum class Hostile { Valid_4096, Claims_4096 };
+enum class Hostile { Valid_4096, Claims_4096, Valid_Webp_4096, Claims_Webp_4096 };
 
 struct Stage_Case {
     const char* what;
@@ -140,8 +150,13 @@ TEST_P(Hostile_Decoration, ThePicturesStayWithinTheBudgetAndTheStagePlays) {
     const Stage_Case& c = GetParam();
     Asset_Folder folder;
     const fs::path big = folder.root() / "big.png";
-    if (c.pictures == Hostile::Valid_4096) Write_Flat_Png(big, 4096, 4096);
-    else Write_File(big, Claiming_Png(4096, 4096));
+    switch (c.pictures) {
+    case Hostile::Valid_4096: Write_Flat_Png(big, 4096, 4096); break;
+    case Hostile::Claims_4096: Write_File(big, Claiming_Png(4096, 4096)); break;
+    case Hostile::Valid_Webp_4096: Write_Flat_Webp(big, 4096, 4096); break;
+    case Hostile::Claims_Webp_4096: Write_File(big, fwtest::claimingWebp(4096, 4096)); break;
+    }
+    const bool valid = c.pictures == Hostile::Valid_4096 || c.pictures == Hostile::Valid_Webp_4096;
     int replaced = 0;
     for (const auto& e : fs::directory_iterator(FW_TEST_ASSETS)) {
         const std::string name = e.path().filename().string();
@@ -185,7 +200,7 @@ TEST_P(Hostile_Decoration, ThePicturesStayWithinTheBudgetAndTheStagePlays) {
             ++decoded;
         }
     }
-    if (c.pictures == Hostile::Valid_4096) {
+    if (valid) {
         EXPECT_GE(decoded, 1) << "the budget refuses what does not fit, not every large picture";
         EXPECT_GT(most, std::size_t(64) << 20);
     } else {
@@ -219,7 +234,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Stage_Case{"valid 4096x4096 pictures, worker threads", Hostile::Valid_4096,
                                  fw::DecodeOptions::kAuto},
                       Stage_Case{"valid 4096x4096 pictures, main-thread slices", Hostile::Valid_4096, 0},
-                      Stage_Case{"69-byte files claiming 4096x4096", Hostile::Claims_4096, fw::DecodeOptions::kAuto}));
+                      Stage_Case{"69-byte files claiming 4096x4096", Hostile::Claims_4096, fw::DecodeOptions::kAuto},
+                      Stage_Case{"valid 4096x4096 WebP pictures, main-thread slices", Hostile::Valid_Webp_4096, 0},
+                      Stage_Case{"36-byte WebP files claiming 4096x4096", Hostile::Claims_Webp_4096,
+                                 fw::DecodeOptions::kAuto}));
 
 // A picture refused for the budget is refused for now: once forgotten and asked for
 // again with room made, it is decoded.
@@ -433,7 +451,7 @@ TEST_P(Missing_Picture, ThePlaceholderKeepsThePicturesSizeAndThePlayGoesOn) {
     const std::string name = GetParam();
     int w = 0, h = 0;
     std::string error;
-    ASSERT_TRUE(fw::readPngSize((fs::path(FW_TEST_ASSETS) / name).string(), w, h, error)) << error;
+    ASSERT_TRUE(fw::readPictureSize((fs::path(FW_TEST_ASSETS) / name).string(), w, h, error)) << error;
     Asset_Folder folder;
     folder.Remove(name);
 

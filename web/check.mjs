@@ -27,7 +27,7 @@ const { chromium } = require('playwright-core');
 
 const site = join(root, 'build', 'web');
 const out = join(root, 'build', 'web-check');
-const MAX_PAGE_BYTES = 2600000;  // 2.6 MB, counted in millions
+const MAX_PAGE_BYTES = 2400000;  // 2.4 MB, counted in millions
 const LOGICAL = { w: 768, h: 1024 };
 
 // screen: the shape the page must lay the game out for; round: how far apart a round
