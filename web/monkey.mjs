@@ -61,7 +61,12 @@ const sampler = ({ scenes, maxNodes }) => {
   const known = new Set(scenes);
   const m = window.__fwMonkey = { entered: {}, problems: [], maxNodes: 0, dialogs: 0, opened: [], since: 0, last: null, quietAt: null };
   const count = (n) => 1 + (n.children || []).reduce((k, c) => k + count(c), 0);
-  const problem = (t, what) => { if (m.problems.length < 5) m.problems.push(`${what} (game time ${t.toFixed(2)} s)`); };
+  const told = new Set();
+  const problem = (t, what) => {
+    if (told.has(what) || told.size >= 5) return;
+    told.add(what);
+    m.problems.push(`${what} (game time ${t.toFixed(2)} s)`);
+  };
   setInterval(() => {
     const f = window.frostwick;
     if (!f || f.state !== 'running') return;
@@ -175,6 +180,15 @@ class Hand {
   }
 }
 
+// Polls fn in the page until it returns something truthy (true), or ms pass (false). A page
+// being replaced (its scripts gone mid-call) counts as truthy: it has moved on.
+async function until(page, fn, ms) {
+  for (const t0 = Date.now(); Date.now() - t0 < ms; await sleep(100)) {
+    if (await inPage(page, fn).catch(() => true)) return true;
+  }
+  return false;
+}
+
 class Monkey {
   constructor(page, cdp, opts, log) {
     this.page = page;
@@ -189,6 +203,7 @@ class Monkey {
     this.t0 = Date.now();
     this.entered = {};      // scenes entered, over every page load
     this.quits = 0;
+    this.againRetaps = 0;  // taps on the play-again picture that started nothing
     this.dialogs = 0;
     this.maxNodes = 0;
     this.longestOff = 0;    // game seconds waited for input after a burst
@@ -377,10 +392,18 @@ class Monkey {
           await sleep(100);
           continue;
         }
+        // Tapped again while it stays: on a loaded machine a tap's end may come after the
+        // browser has taken it for a long press, which clicks nothing.
         this.keep(s.monkey);
         this.quits++;
-        this.note(`the play-again picture tapped ${this.fmt(s.again)}`);
-        await this.tap(s.again, 60);
+        for (let k = 1; ; ++k) {
+          this.note(`the play-again picture tapped ${this.fmt(s.again)}${k > 1 ? ` (tap ${k})` : ''}`);
+          await this.tap(s.again, 60);
+          const left = await until(this.page, () => window.frostwick.state !== 'ended', 5000);
+          if (left) break;
+          this.againRetaps++;
+          if (k === 5) this.fail('five taps on the play-again picture do not start the game again');
+        }
         await this.started();
         continue;
       }
@@ -464,7 +487,7 @@ class Monkey {
     const frames = await inPage(this.page, () => window.frostwick.frames()).catch(() => null);
     this.log(`seed ${this.seed}: ${this.count} events in ${this.bursts} bursts over ${secs.toFixed(0)} s (${(this.count / secs).toFixed(1)} events/s)`);
     this.log(`  scenes entered: ${SCENES.filter((x) => this.entered[x]).map((x) => `${x} ${this.entered[x]}`).join(', ')}`);
-    this.log(`  quit to the play-again picture ${this.quits} times; the grown-up check opened ${this.dialogs} times, nothing let through`);
+    this.log(`  quit to the play-again picture ${this.quits} times (${this.againRetaps} taps on it started nothing); the grown-up check opened ${this.dialogs} times, nothing let through`);
     this.log(`  largest scene tree ${this.maxNodes} nodes (limit ${MAX_NODES}); longest wait for input after a burst ${this.longestOff.toFixed(1)} s of game time (limit ${INPUT_BACK})`);
     if (frames) this.log(`  main thread per frame since the last start: p50 ${frames.p50_ms} ms, p99 ${frames.p99_ms} ms, longest ${frames.max_ms} ms, ${frames.over_16ms} of ${frames.frames} over 16.7 ms`);
   }
