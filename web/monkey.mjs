@@ -476,8 +476,13 @@ class Monkey {
       for (let i = 0; i < n; ++i) {
         if (this.guide.moves.length && this.chance(0.4)) await this.guidedMove(d);
         else await this.randomEvent();
-        const live = await inPage(this.page, () => window.frostwick && window.frostwick.state).catch(() => null);
-        if (live !== 'running') break;
+        const live = await inPage(this.page, () => {
+          const f = window.frostwick;
+          return f && f.state === 'running' && f.dump().scene;
+        }).catch(() => null);
+        if (!live) break;  // closed, failed or reloading: check() tells
+        if (live !== this.guide.scene) this.guide.moves = [];  // the hand's moves were for the scene left
+
       }
       d = await this.check();
     }
