@@ -146,19 +146,22 @@ class Hand {
     const touchPoints = [...this.points].map(([id, p]) => ({ id, x: p.x, y: p.y, radiusX: 8, radiusY: 8, force: 1 }));
     return this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
   }
-  async down(p) {
-    await this.settle();
+  // A finger down and its moves are not waited for one by one: each touch waits for the
+  // page's next frame, and the browser folds the moves queued meanwhile into one a frame, as a
+  // phone does. A finger's lift waits for all that went before it.
+  down(p) {
     const id = this.next;
     this.next = (this.next + 1) % 100;
     this.points.set(id, p);
-    await this.send('touchStart');
+    this.queue('touchStart');
     return id;
   }
-  // Moves are not waited for one by one: each waits for the page's next frame, and the
-  // browser folds those queued into one a frame, as a phone does.
   move(id, p) {
     this.points.set(id, p);
-    const sent = this.send('touchMove');
+    this.queue('touchMove');
+  }
+  queue(type) {
+    const sent = this.send(type);
     sent.catch(() => {});  // told at settle()
     this.moving.push(sent);
   }
@@ -242,14 +245,14 @@ class Monkey {
 
   // --- the events ----------------------------------------------------------------------
   async tap(p = this.point(), ms = this.uniform(20, 150)) {
-    const id = await this.hand.down(p);
+    const id = this.hand.down(p);
     await sleep(ms);
     await this.hand.up(id);
   }
 
   // One finger from a to b in `seconds`, at 30 moves a second; now and then left down.
   async drag(a, b, seconds, lift = true) {
-    const id = await this.hand.down(a);
+    const id = this.hand.down(a);
     const steps = Math.max(2, Math.round(seconds * 30));
     const t0 = Date.now();
     for (let i = 1; i <= steps; ++i) {
@@ -277,7 +280,7 @@ class Monkey {
     } else if (r < 51) {
       const p = this.point(), s = this.uniform(0.6, 2.5);
       this.note(`hold ${this.fmt(p)} for ${s.toFixed(1)} s`);
-      const id = await this.hand.down(p);
+      const id = this.hand.down(p);
       for (const t0 = Date.now(); Date.now() - t0 < s * 1000;) {
         await sleep(100);
         this.hand.move(id, { x: p.x + this.uniform(-2, 2), y: p.y + this.uniform(-2, 2) });
@@ -286,9 +289,9 @@ class Monkey {
     } else if (r < 59) {
       const a = this.point(), b = this.point(), a2 = this.point(), b2 = this.point(), s = this.uniform(0.1, 1);
       this.note(`two fingers ${this.fmt(a)} and ${this.fmt(b)}, moved to ${this.fmt(a2)} and ${this.fmt(b2)} in ${s.toFixed(2)} s`);
-      const i = await this.hand.down(a);
+      const i = this.hand.down(a);
       await sleep(this.uniform(0, 80));
-      const j = await this.hand.down(b);
+      const j = this.hand.down(b);
       const steps = Math.max(2, Math.round(s * 30));
       for (let k = 1; k <= steps; ++k) {
         this.hand.points.set(i, { x: a.x + ((a2.x - a.x) * k) / steps, y: a.y + ((a2.y - a.y) * k) / steps });
@@ -474,7 +477,7 @@ class Monkey {
       }
       const n = 3 + this.pick(8);
       for (let i = 0; i < n; ++i) {
-        if (this.guide.moves.length && this.chance(0.4)) await this.guidedMove(d);
+        if (this.guide.moves.length && this.chance(0.7)) await this.guidedMove(d);
         else await this.randomEvent();
         const live = await inPage(this.page, () => {
           const f = window.frostwick;
