@@ -203,6 +203,7 @@ class Monkey {
     this.events = [];       // the last few, for a failure
     this.count = 0;         // events played
     this.bursts = 0;
+    this.guided = 0;        // of them the replay's moves
     this.t0 = Date.now();
     this.entered = {};      // scenes entered, over every page load
     this.quits = 0;
@@ -335,18 +336,37 @@ class Monkey {
     }
   }
 
-  // The next move of the whole-play replay for the scene on screen, once touches are taken.
+  // The next move of the whole-play replay for the scene on screen: its waits in game time
+  // (slower than the wall clock on a loaded machine), its touch once touches are taken.
   async guidedMove(d) {
+    const game = () => inPage(this.page, () => {
+      const f = window.frostwick;
+      const d = f.state === 'running' && f.dump();
+      return d && { time: d.time, touch: d.touch_enabled };
+    }).catch(() => null);
     for (;;) {
       const [op, ...a] = this.guide.moves.shift() ?? [];
       if (!op) return;
       const n = a.map(Number);
-      if (op === 'wait') { await sleep(n[0] * 1000); continue; }
+      if (op === 'wait') {
+        const t0 = (await game())?.time;
+        await sleep(n[0] * 1000);
+        for (const w0 = Date.now(); t0 !== undefined && Date.now() - w0 < 10000; await sleep(100)) {
+          const g = await game();
+          if (!g || g.time >= t0 + n[0]) break;
+        }
+        continue;
+      }
       if (op !== 'tap' && op !== 'drag') continue;
+      for (const w0 = Date.now(); Date.now() - w0 < 10000; await sleep(100)) {
+        const g = await game();
+        if (!g || g.touch) break;
+      }
       const p = throughLayer(d, n.slice(0, 4));
       const c = this.canvas;
       const css = (x, y) => ({ x: c.x + (x / LOGICAL.w) * c.w, y: c.y + ((LOGICAL.h - y) / LOGICAL.h) * c.h });
       this.note(`the replay's ${op} ${a.join(' ')} on ${this.guide.scene}`);
+      this.guided++;
       if (op === 'tap') await this.tap(css(p[0], p[1]), 40);
       else await this.drag(css(p[0], p[1]), css(p[2], p[3]), a.length > 4 ? n[4] : 0.5);
       return;
@@ -493,7 +513,7 @@ class Monkey {
     const last = await inPage(this.page, state);
     this.keep(last.monkey);
     const frames = await inPage(this.page, () => window.frostwick.frames()).catch(() => null);
-    this.log(`seed ${this.seed}: ${this.count} events in ${this.bursts} bursts over ${secs.toFixed(0)} s (${(this.count / secs).toFixed(1)} events/s)`);
+    this.log(`seed ${this.seed}: ${this.count} events (${this.guided} of them the replay's moves) in ${this.bursts} bursts over ${secs.toFixed(0)} s (${(this.count / secs).toFixed(1)} events/s)`);
     this.log(`  scenes entered: ${SCENES.filter((x) => this.entered[x]).map((x) => `${x} ${this.entered[x]}`).join(', ')}`);
     this.log(`  quit to the play-again picture ${this.quits} times (${this.againRetaps} taps on it started nothing); the grown-up check opened ${this.dialogs} times, nothing let through`);
     this.log(`  largest scene tree ${this.maxNodes} nodes (limit ${MAX_NODES}); longest wait for input after a burst ${this.longestOff.toFixed(1)} s of game time (limit ${INPUT_BACK})`);
