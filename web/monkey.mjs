@@ -492,8 +492,9 @@ class Monkey {
     while (Date.now() - t0 < seconds * 1000) {
       this.bursts++;
       if (d.scene !== this.guide.scene) {
-        // A new scene: three times in five the child follows the hand through it.
-        this.guide = { scene: d.scene, moves: this.chance(0.6) ? [...(this.blocks[d.scene] ?? [])] : [] };
+        // A new scene: two times in five the child follows the hand through it (its waits
+        // are long: a short run would play few events of its own).
+        this.guide = { scene: d.scene, moves: this.chance(0.4) ? [...(this.blocks[d.scene] ?? [])] : [] };
       }
       const n = 3 + this.pick(8);
       for (let i = 0; i < n; ++i) {
