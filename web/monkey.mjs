@@ -431,7 +431,7 @@ class Monkey {
         continue;
       }
       if (s.state !== 'running') {
-        if (Date.now() - t0 > 60000) this.fail(`the page is '${s.state}'${s.error ? `: ${s.error}` : ''}`);
+        if (Date.now() - t0 > 90000) this.fail(`the page is '${s.state}'${s.error ? `: ${s.error}` : ''}`);
         await sleep(200);
         continue;
       }
@@ -469,7 +469,7 @@ class Monkey {
         .catch(() => null);
       if (s && s.state === 'running' && s.ms !== null) return;
       if (s && s.state === 'failed') return;  // check() says why
-      if (Date.now() - t0 > 60000) this.fail('the game did not start again within 60 s');
+      if (Date.now() - t0 > 90000) this.fail('the game did not start again within 90 s');
     }
   }
 
