@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The browser test: builds the web version (scripts/web.sh), installs what is missing (Debian's
-# chromium, webkit2gtk-driver, firefox-esr and pulseaudio; playwright-core and ws in web/tools)
-# and plays the game in three engines at once: Chromium on a phone, a tablet and a landscape
-# screen (web/check.mjs), WebKit (web/check-webkit.mjs) and Firefox (web/check-firefox.mjs).
+# chromium, webkit2gtk-driver, firefox-esr and pulseaudio; playwright-core, ws and seedrandom in
+# web/tools) and plays the game in three engines at once: Chromium on a phone, a tablet and a
+# landscape screen (web/check.mjs), WebKit (web/check-webkit.mjs) and Firefox
+# (web/check-firefox.mjs); beside them the monkey plays a minute on the phone (web/monkey.mjs).
 #   bash scripts/test-web.sh [--only chromium|webkit|firefox|phone|tablet|landscape|faults|update]
+#   bash scripts/test-web.sh --only monkey [--seed N] [--seconds S]
 # First it checks that the seeded draws are the desktop's. Screenshots and logs go to
 # build/web-check/. Exit 0 when every engine passed.
 set -euo pipefail
@@ -12,25 +14,31 @@ cd "$(dirname "$0")/.."
 only=""
 case "${1:-}" in
 "") ;;
---only) only=${2:-} ;;
--h | --help) sed -n 2,8p "$0"; exit 0 ;;
+--only) only=${2:-}; shift 2 || shift ;;
+-h | --help) sed -n 2,10p "$0"; exit 0 ;;
 *) echo "test-web.sh: unknown option '$1'" >&2; exit 2 ;;
 esac
+monkey_args=("$@")
+if [ ${#monkey_args[@]} -gt 0 ] && [ "$only" != monkey ]; then
+    echo "test-web.sh: unknown option '${monkey_args[0]}' (--seed and --seconds go with --only monkey)" >&2
+    exit 2
+fi
 case "$only" in
-"") engines=(chromium webkit firefox) ;;
-chromium | webkit | firefox) engines=("$only") ;;
+"") engines=(chromium webkit firefox monkey) ;;
+chromium | webkit | firefox | monkey) engines=("$only") ;;
 phone | tablet | landscape | faults | update) engines=(chromium) ;;
-*) echo "test-web.sh: --only takes chromium, webkit, firefox, phone, tablet, landscape, faults or update" >&2; exit 2 ;;
+*) echo "test-web.sh: --only takes chromium, webkit, firefox, monkey, phone, tablet, landscape, faults or update" >&2; exit 2 ;;
 esac
 
-declare -A PACKAGES=([chromium]=chromium [webkit]=webkit2gtk-driver [firefox]="firefox-esr pulseaudio")
-declare -A RUNNER=([chromium]=web/check.mjs [webkit]=web/check-webkit.mjs [firefox]=web/check-firefox.mjs)
+declare -A PACKAGES=([chromium]=chromium [webkit]=webkit2gtk-driver [firefox]="firefox-esr pulseaudio" [monkey]=chromium)
+declare -A RUNNER=([chromium]=web/check.mjs [webkit]=web/check-webkit.mjs [firefox]=web/check-firefox.mjs [monkey]=web/monkey.mjs)
 
 bash scripts/web.sh
 packages=()
 for e in "${engines[@]}"; do read -ra p <<<"${PACKAGES[$e]}"; packages+=("${p[@]}"); done
 bash scripts/install-deps.sh "${packages[@]}"
 if [ ! -d web/tools/node_modules/playwright-core ] || [ ! -d web/tools/node_modules/ws ] ||
+    [ ! -d web/tools/node_modules/seedrandom ] ||
     ! cmp -s web/tools/package-lock.json web/tools/node_modules/.package-lock.json; then
     (cd web/tools && npm ci --no-audit --no-fund --loglevel=error)
 fi
@@ -53,6 +61,7 @@ t0=$SECONDS
 for e in "${engines[@]}"; do
     args=()
     if [ "$e" = chromium ] && [ -n "$only" ] && [ "$only" != chromium ]; then args=(--only "$only"); fi
+    if [ "$e" = monkey ]; then args=("${monkey_args[@]}"); fi
     node "${RUNNER[$e]}" "${args[@]}" > >(tee "build/web-check/$e.out") 2>&1 &
     ENGINE[$!]=$e
 done

@@ -16,7 +16,7 @@ import { execFileSync } from 'node:child_process';
 import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { replayBlocks, throughLayer } from './scenario.mjs';
 import { serve } from './serve.mjs';
 
@@ -41,12 +41,12 @@ const VIEWPORTS = [
 ];
 const only = process.argv.includes('--only') ? process.argv[process.argv.indexOf('--only') + 1] : null;
 
-const CHROMIUM_ARGS = ['--disable-gpu', '--enable-unsafe-swiftshader', '--disable-background-networking',
+export const CHROMIUM_ARGS = ['--disable-gpu', '--enable-unsafe-swiftshader', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'];
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-function chromiumPath() {
+export function chromiumPath() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
   try {
     return execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
@@ -57,7 +57,7 @@ function chromiumPath() {
 
 // Runs fn(arg) in the page and returns its value. Not through page.evaluate: that counts
 // as a user gesture, which would let sound start without a touch.
-async function inPage(page, fn, arg) {
+export async function inPage(page, fn, arg) {
   const cdp = page.__cdp ?? (page.__cdp = await page.context().newCDPSession(page));
   const r = await cdp.send('Runtime.evaluate', {
     expression: `(${fn.toString()})(${JSON.stringify(arg ?? null)})`,
@@ -118,7 +118,7 @@ const findNode = (node, name) => {
 const findInDump = (d, name) => d.nodes && findNode(Array.isArray(d.nodes) ? { children: d.nodes } : d.nodes, name);
 
 // The page hidden or shown as a switch to another app would (the frame loop stops).
-const hidePage = (page, hidden) => inPage(page, (h) => {
+export const hidePage = (page, hidden) => inPage(page, (h) => {
   Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
   Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
   document.dispatchEvent(new Event('visibilitychange'));
@@ -945,7 +945,10 @@ async function main() {
 // Stopped from outside (scripts/test-web.sh, interrupted): Playwright closes its browsers on
 // SIGTERM and SIGHUP but lets the check go on; it ends here, and Playwright's exit handler
 // kills whatever browser is left.
-for (const [sig, code] of [['SIGTERM', 143], ['SIGHUP', 129]]) {
-  process.once(sig, () => { console.log(`check: ${sig}: stopping`); process.exit(code); });
+// (Imported for its helpers, as by web/monkey.mjs, it runs nothing.)
+if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) {
+  for (const [sig, code] of [['SIGTERM', 143], ['SIGHUP', 129]]) {
+    process.once(sig, () => { console.log(`check: ${sig}: stopping`); process.exit(code); });
+  }
+  process.exitCode = await main().catch((e) => { console.error(e); return 1; });
 }
-process.exitCode = await main().catch((e) => { console.error(e); return 1; });
