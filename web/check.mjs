@@ -663,9 +663,15 @@ const runPhonePage = (browserPath) => visit('phone page', browserPath, {
   await page.screenshot({ path: join(out, 'play-again.png') });
   console.log(`[phone page] closed with no page before: the play-again picture, sound ${closed.audio}, wake lock ${closed.wake}`);
   check(closed.url === server.url && closed.audio !== 'running' && closed.wake !== 'held', 'the closed game left sound or the wake lock on');
-  await page.touchscreen.tap(closed.x, closed.y);
+  // Held as a small child holds it: a phone's long press ends with no click (headless
+  // Chromium's touches always click, so the press is the page's own pointer events).
+  await cdp.send('Runtime.evaluate', { userGesture: false, expression: `(() => {
+    const a = document.querySelector('#again');
+    a.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true }));
+    a.dispatchEvent(new PointerEvent('pointerup', { bubbles: true }));
+  })()` });
   await menuTakesBack(page);
-  console.log('[phone page] the picture tapped: the game starts again');
+  console.log('[phone page] the picture held: the game starts again');
 
   await page.goto(`${server.url}icons/logo.png`);
   await page.goto(server.url);
