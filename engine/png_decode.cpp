@@ -1,6 +1,6 @@
 // PNG decoding with libpng's push reader: the file checked whole first (signature,
 // every chunk inside the file), bounded allocations, and a feed that stops at a
-// deadline between pieces of 512 bytes.
+// deadline between pieces sized from how fast the pieces before them went.
 #include "png_decode.h"
 
 #include <algorithm>
@@ -46,9 +46,15 @@ static bool readFile(const std::string& path, std::vector<unsigned char>& bytes,
 // RGBA at 4096 a side, twice over), so a file that inflates without end fails
 // instead of eating the memory.
 static constexpr std::size_t kMaxDecodeBytes = std::size_t(4096) * 4096 * 8 * 2;
-// Bytes fed to the reader at a time when a decode may stop: what they inflate to
-// is decoded before it looks at the clock again.
+// Bytes fed to the reader at a time when a decode may stop: what they inflate to is
+// decoded before it looks at the clock again. The first piece is kFeedBytes; each
+// later one is what the last one's speed fits in half the time left (a slow device,
+// or a picture that inflates a lot, gets smaller pieces), at most twice the last.
 static constexpr std::size_t kFeedBytes = 512;
+static constexpr std::size_t kMinFeedBytes = 32;
+static constexpr std::size_t kMaxFeedBytes = 64 << 10;
+// A piece quicker than this tells nothing of its speed (a browser's clock is coarse).
+static constexpr double kClockSeconds = 100e-6;
 
 // The file's bytes checked before any reader sees them: a PNG signature, and every
 // chunk ending inside the file.
@@ -157,20 +163,35 @@ void PngDecode::onRow(png_structp png, png_bytep row, png_uint_32 y, int) {
 
 void PngDecode::onEnd(png_structp png, png_infop) { static_cast<PngDecode*>(png_get_progressive_ptr(png))->ended_ = true; }
 
+std::size_t PngDecode::nextPiece(double left) const {
+    const std::size_t most = std::min(lastPiece_ ? 2 * lastPiece_ : kFeedBytes, kMaxFeedBytes);
+    if (bytesPerSecond_ <= 0) return most;
+    const double fits = bytesPerSecond_ * left / 2;
+    return fits >= static_cast<double>(most) ? most : std::max(kMinFeedBytes, static_cast<std::size_t>(fits));
+}
+
 PngDecode::Result PngDecode::run(bool timed, std::chrono::steady_clock::time_point until) {
+    using Clock = std::chrono::steady_clock;
     while (!failed_ && !ended_) {
         if (at_ == bytes_.size()) {
             error_ = "a damaged PNG (its pixels end early)";
             failed_ = true;
             break;
         }
-        const std::size_t n = timed ? std::min(kFeedBytes, bytes_.size() - at_) : bytes_.size() - at_;
+        std::size_t n = bytes_.size() - at_;
+        const Clock::time_point began = timed ? Clock::now() : Clock::time_point{};
+        if (timed) n = std::min(n, nextPiece(std::max(0.0, std::chrono::duration<double>(until - began).count())));
         if (!feed(bytes_.data() + at_, n)) {
             fail();
             break;
         }
         at_ += n;
-        if (!ended_ && timed && std::chrono::steady_clock::now() >= until) return More;
+        if (!timed) continue;
+        const Clock::time_point now = Clock::now();
+        const double took = std::chrono::duration<double>(now - began).count();
+        if (took >= kClockSeconds) bytesPerSecond_ = static_cast<double>(n) / took;
+        lastPiece_ = n;
+        if (!ended_ && now >= until) return More;
     }
     if (failed_) return Failed;
     if (rgba_.size() != std::size_t(width_) * height_ * 4) {

@@ -272,8 +272,9 @@ void TextureCache::finish(std::size_t index) {
     pending_.pop_back();
 }
 
-void TextureCache::beginFrame() {
+void TextureCache::beginFrame(double decodeSeconds) {
     framed_ = true;
+    frameDecode_ = decodeSeconds;
     frameStart_ = std::chrono::steady_clock::now();
     waitLeft_ = options_.waitSeconds;
 }
@@ -292,7 +293,8 @@ void TextureCache::pump(double spent) {
         const auto start = Clock::now();
         const double slice = options_.sliceSeconds;
         const double budget =
-            framed_ ? std::max(slice, options_.aheadFrameSeconds) - std::chrono::duration<double>(start - frameStart_).count()
+            framed_ ? std::max({slice, options_.aheadFrameSeconds, frameDecode_}) -
+                          std::chrono::duration<double>(start - frameStart_).count()
             : pastSlice_ ? slice
                          : std::max(slice, options_.aheadFrameSeconds - std::max(0.0, spent));
         double used = 0;

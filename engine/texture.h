@@ -106,9 +106,10 @@ public:
     // `spent`: how long the frame has run before this call.
     void pump(double spent = 0);
     // The browser's loop, as each frame starts: the pumps and waits until the next call
-    // share one frame's time (the larger of `sliceSeconds` and `aheadFrameSeconds` from
-    // the frame's start, and `waitSeconds`), however many steps the frame runs.
-    void beginFrame();
+    // share one frame's time (the larger of `sliceSeconds`, `aheadFrameSeconds` and
+    // `decodeSeconds` from the frame's start, and `waitSeconds`), however many steps the
+    // frame runs. A frame with nothing else to do (the page's loader) gives more.
+    void beginFrame(double decodeSeconds = 0);
     // Seconds since beginFrame() (0 when it is not called).
     double frameSpent() const;
     // Until this picture's pixels are there (decoding it here if nobody has started).
@@ -206,6 +207,7 @@ private:
     bool pastSlice_ = false;  // the last pump decoded beyond its slice
     double waitLeft_;         // of `waitSeconds`, until the next pump (or frame)
     bool framed_ = false;     // beginFrame() is called
+    double frameDecode_ = 0;  // what this frame gives decodes beyond the usual
     std::chrono::steady_clock::time_point frameStart_;
 };
 

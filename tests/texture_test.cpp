@@ -539,6 +539,50 @@ TEST_P(TextureTest, SlicesGetTheFramesShareEveryOtherFrame) {
     EXPECT_FALSE(big->pending);
 }
 
+// A browser frame begun with more time for decodes (the page's loader alone on screen)
+// decodes past the usual share; the next frame keeps to the share again.
+TEST_P(TextureTest, AFrameGivenMoreTimeDecodesBeyondTheShare) {
+    if (GetParam().threads != 0) GTEST_SKIP() << "slices are the no-thread path";
+    writePng(dir_ / "big.png", 500, 700, 0x808080ff);
+    fw::DecodeOptions window = windowOptions();
+    window.sliceSeconds = 1e-9;
+    window.aheadFrameSeconds = 0;
+    fw::Engine& e = start(window);
+    auto blue = e.textures().get("blue.png");
+    e.textures().beginFrame(1.0);
+    e.textures().pump();
+    EXPECT_FALSE(blue->pending);
+    auto big = e.textures().get("big.png");
+    e.textures().beginFrame();
+    e.textures().pump();
+    EXPECT_TRUE(big->pending);
+}
+
+// A picture the frame shows that is not on the GPU yet, small or large, waits for a frame
+// with time for it; the frame is held back meanwhile instead of uploading it anyway.
+TEST_P(TextureTest, WindowFramesWithNoTimeLeftHoldBackWhatIsNotUploaded) {
+    writePng(dir_ / "big.png", 500, 700, 0x808080ff);
+    for (const char* file : {"red.png", "big.png"}) {
+        SCOPED_TRACE(file);
+        fw::Engine& e = start(windowOptions());
+        auto renderer = fw::makeSoftwareRenderer(768, 1024);
+        ASSERT_TRUE(renderer);
+        auto scene = fw::Scene::create();
+        scene->add(fw::Sprite::create(file))->setPosition(384, 512);
+        e.director().runWithScene(scene);
+        e.textures().settle();
+        fw::DrawList list;
+        e.director().buildDrawList(list);
+        ASSERT_FALSE(list.missing);
+        EXPECT_FALSE(renderer->uploadFor(list, 0));
+        EXPECT_EQ(renderer->textureCount(), 0u);
+        EXPECT_TRUE(renderer->uploadFor(list, 1.0));
+        EXPECT_EQ(renderer->textureCount(), 1u);
+        renderer.reset();
+        engine_.reset();
+    }
+}
+
 // The window's frames: a large picture goes to the GPU in row bands, and the frame
 // that shows it is drawn once it is all there, every band in its place.
 TEST_P(TextureTest, WindowFramesShowALargePictureUploadedInBandsWhole) {

@@ -37,6 +37,8 @@ BrowserLoop* gPageLoop = nullptr;  // the loop the page may tell to wait or go b
 // side larger than kMaxBacking.
 constexpr double kMaxPixelRatio = 3.0;
 constexpr double kMaxBacking = 2560.0;
+// While only the page's loader is on screen, a frame decodes for this long.
+constexpr double kLoadingDecodeSeconds = 0.04;
 
 class BrowserLoop {
 public:
@@ -127,7 +129,7 @@ private:
     // The page never waits between frames: each one steps what is owed and draws.
     bool step() {
         if (canvasStale_) fitCanvas();
-        engine_.textures().beginFrame();
+        engine_.textures().beginFrame(shown_ ? 0 : kLoadingDecodeSeconds);
         if (!loop_.pollEvents() || engine_.director().hasEnded()) return false;
         loop_.advance();
         // In the background nothing changes on screen: no frame is drawn (the browser

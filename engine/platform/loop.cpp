@@ -192,7 +192,7 @@ int FrameLoop::advance() {
 bool FrameLoop::draw() {
     dirty_ = false;
     if (wholeFrame_) held_ = 0;
-    if (!drawWindowFrame(engine_, renderer_, list_, held_)) return false;
+    if (!drawWindowFrame(engine_, renderer_, list_, held_, wholeFrame_ ? kLoadingBudget : FrameBudget{})) return false;
     if (wantShot_) {
         wantShot_ = false;
         writeShot();
