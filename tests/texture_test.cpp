@@ -425,8 +425,7 @@ TEST_P(TextureTest, APrefetchedBadPictureIsLoggedWhenAskedFor) {
         const char* why;
         int w;
     };
-    const Case cases[] = {{"missing.png", "Couldn't open", 64}, {"text.png", "not a PNG", 64},
-                          {"damaged.png", "damaged PNG", 660}};
+    const Case cases[] = {{"text.png", "not a PNG", 64}, {"damaged.png", "damaged PNG", 660}};
     fw::Engine& e = start({});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -449,6 +448,25 @@ TEST_P(TextureTest, APrefetchedBadPictureIsLoggedWhenAskedFor) {
         e.textures().settle();
         EXPECT_EQ(logged("cannot load", c.file), 1);
     }
+}
+
+// A file not in the folder is not asked for ahead (the browser may still be fetching
+// it): asked for once it is there, it decodes; asked for while it is not, it is logged.
+TEST_P(TextureTest, AFileNotThereYetIsLeftToWhenItIsAskedFor) {
+    fw::Engine& e = start({});
+    e.textures().prefetch({"late.png", "missing.png", "green.png"});
+    ASSERT_EQ(e.textures().prefetched().size(), 1u);
+    EXPECT_EQ(e.textures().prefetched()[0]->name, "green.png");
+    EXPECT_EQ(e.textures().size(), 1u);
+    writePng(dir_ / "late.png", 40, 50, 0x123456ff);
+    auto late = e.textures().get("late.png");
+    auto missing = e.textures().get("missing.png");
+    e.textures().settle();
+    EXPECT_FALSE(late->placeholder);
+    EXPECT_EQ(late->rgba.size(), 40u * 50u * 4u);
+    EXPECT_TRUE(missing->placeholder);
+    EXPECT_EQ(logged("cannot load", "late.png"), 0);
+    EXPECT_EQ(logged("Couldn't open", "missing.png"), 1);
 }
 
 // The set changed, the scene left and the engine destroyed while pictures asked
