@@ -48,8 +48,9 @@ static bool readFile(const std::string& path, std::vector<unsigned char>& bytes,
 static constexpr std::size_t kMaxDecodeBytes = std::size_t(4096) * 4096 * 8 * 2;
 // Bytes fed to the reader at a time when a decode may stop: what they inflate to is
 // decoded before it looks at the clock again. The first piece is kFeedBytes; each
-// later one is what the last one's speed fits in half the time left (a slow device,
-// or a picture that inflates a lot, gets smaller pieces), at most twice the last.
+// later one is what the speed measured on the ones before fits in half the time left
+// (a slow device, or a part of a picture that inflates a lot, gets smaller pieces), at
+// most twice the last.
 static constexpr std::size_t kFeedBytes = 512;
 static constexpr std::size_t kMinFeedBytes = 32;
 static constexpr std::size_t kMaxFeedBytes = 64 << 10;
@@ -155,6 +156,7 @@ void PngDecode::onInfo(png_structp png, png_infop info) {
 
 void PngDecode::onRow(png_structp png, png_bytep row, png_uint_32 y, int) {
     auto* self = static_cast<PngDecode*>(png_get_progressive_ptr(png));
+    ++self->rows_;
     if (!row || y >= static_cast<png_uint_32>(self->height_)) return;
     const std::size_t stride = std::size_t(self->width_) * 4;
     if (self->rgba_.size() < (y + 1) * stride) self->rgba_.resize((y + 1) * stride);
@@ -165,9 +167,13 @@ void PngDecode::onEnd(png_structp png, png_infop) { static_cast<PngDecode*>(png_
 
 std::size_t PngDecode::nextPiece(double left) const {
     const std::size_t most = std::min(lastPiece_ ? 2 * lastPiece_ : kFeedBytes, kMaxFeedBytes);
-    if (bytesPerSecond_ <= 0) return most;
-    const double fits = bytesPerSecond_ * left / 2;
-    return fits >= static_cast<double>(most) ? most : std::max(kMinFeedBytes, static_cast<std::size_t>(fits));
+    // Rows cost about the same all through a picture, but a byte of the file may hold a
+    // row or a hundred: pieces are sized from the rows the bytes gave lately, at most.
+    double fits = -1;
+    if (secondsPerRow_ > 0 && rowsPerByte_ > 0) fits = left / 2 / (secondsPerRow_ * rowsPerByte_);
+    else if (bytesPerSecond_ > 0) fits = bytesPerSecond_ * left / 2;
+    if (fits < 0 || fits >= static_cast<double>(most)) return most;
+    return std::max(kMinFeedBytes, static_cast<std::size_t>(fits));
 }
 
 PngDecode::Result PngDecode::run(bool timed, std::chrono::steady_clock::time_point until) {
@@ -179,6 +185,7 @@ PngDecode::Result PngDecode::run(bool timed, std::chrono::steady_clock::time_poi
             break;
         }
         std::size_t n = bytes_.size() - at_;
+        const std::uint32_t rowsBefore = rows_;
         const Clock::time_point began = timed ? Clock::now() : Clock::time_point{};
         if (timed) n = std::min(n, nextPiece(std::max(0.0, std::chrono::duration<double>(until - began).count())));
         if (!feed(bytes_.data() + at_, n)) {
@@ -189,7 +196,12 @@ PngDecode::Result PngDecode::run(bool timed, std::chrono::steady_clock::time_poi
         if (!timed) continue;
         const Clock::time_point now = Clock::now();
         const double took = std::chrono::duration<double>(now - began).count();
+        const double rows = rows_ - rowsBefore;
         if (took >= kClockSeconds) bytesPerSecond_ = static_cast<double>(n) / took;
+        if (rows > 0) {
+            rowsPerByte_ = std::max(rows / static_cast<double>(n), rowsPerByte_ * 0.9);
+            if (took >= kClockSeconds) secondsPerRow_ = took / rows;
+        }
         lastPiece_ = n;
         if (!ended_ && now >= until) return More;
     }

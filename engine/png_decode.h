@@ -61,6 +61,9 @@ private:
     std::size_t at_ = 0;
     std::size_t lastPiece_ = 0;   // bytes of the last timed piece
     double bytesPerSecond_ = 0;   // how fast it went, once long enough to tell
+    std::uint32_t rows_ = 0;      // rows given by the reader so far (every pass of an interlaced one)
+    double secondsPerRow_ = 0;    // what a row took, measured on the last piece long enough to tell
+    double rowsPerByte_ = 0;      // rows a byte of the file gave lately (the most, fading)
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
     int width_ = 0, height_ = 0;
