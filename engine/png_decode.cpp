@@ -47,11 +47,13 @@ static bool readFile(const std::string& path, std::vector<unsigned char>& bytes,
 // instead of eating the memory.
 static constexpr std::size_t kMaxDecodeBytes = std::size_t(4096) * 4096 * 8 * 2;
 // Bytes fed to the reader at a time when a decode may stop: what they inflate to is
-// decoded before it looks at the clock again. The first piece is kFeedBytes; each
-// later one is what the speed measured on the ones before fits in half the time left
-// (a slow device, or a part of a picture that inflates a lot, gets smaller pieces), at
-// most twice the last.
+// decoded before it looks at the clock again. The first piece is a file of at most
+// kFeedBytes whole, else its chunks up to the pixels and kFirstPixelBytes of those (a
+// few hundred bytes of a flat picture may hold all its rows); each later one is what
+// the speed measured on the ones before fits in half the time left (a slow device, or
+// a part of a picture that inflates a lot, gets smaller pieces), at most twice the last.
 static constexpr std::size_t kFeedBytes = 512;
+static constexpr std::size_t kFirstPixelBytes = 64;
 static constexpr std::size_t kMinFeedBytes = 32;
 static constexpr std::size_t kMaxFeedBytes = 64 << 10;
 // A piece quicker than this tells nothing of its speed (a browser's clock is coarse).
@@ -59,7 +61,7 @@ static constexpr double kClockSeconds = 100e-6;
 
 // The file's bytes checked before any reader sees them: a PNG signature, and every
 // chunk ending inside the file.
-static bool checkChunks(const std::vector<unsigned char>& bytes, std::string& error) {
+static bool checkChunks(const std::vector<unsigned char>& bytes, std::string& error, std::size_t& pixelsAt) {
     if (bytes.size() < 8 || std::memcmp(bytes.data(), kPngSignature, 8) != 0) {
         error = "not a PNG file";
         return false;
@@ -76,6 +78,7 @@ static bool checkChunks(const std::vector<unsigned char>& bytes, std::string& er
             return false;
         }
         if (std::memcmp(c + 4, "IEND", 4) == 0) return true;
+        if (pixelsAt == 0 && std::memcmp(c + 4, "IDAT", 4) == 0) pixelsAt = at + 8;
         at += 12 + length;
     }
 }
@@ -92,7 +95,7 @@ PngDecode::~PngDecode() {
 }
 
 void PngDecode::begin() {
-    if (!checkChunks(bytes_, error_)) {
+    if (!checkChunks(bytes_, error_, pixelsAt_)) {
         failed_ = true;
         return;
     }
@@ -166,7 +169,9 @@ void PngDecode::onRow(png_structp png, png_bytep row, png_uint_32 y, int) {
 void PngDecode::onEnd(png_structp png, png_infop) { static_cast<PngDecode*>(png_get_progressive_ptr(png))->ended_ = true; }
 
 std::size_t PngDecode::nextPiece(double left) const {
-    const std::size_t most = std::min(lastPiece_ ? 2 * lastPiece_ : kFeedBytes, kMaxFeedBytes);
+    if (lastPiece_ == 0)
+        return bytes_.size() <= kFeedBytes ? bytes_.size() : std::max(kMinFeedBytes, pixelsAt_ + kFirstPixelBytes);
+    const std::size_t most = std::min(2 * lastPiece_, kMaxFeedBytes);
     // Rows cost about the same all through a picture, but a byte of the file may hold a
     // row or a hundred: pieces are sized from the rows the bytes gave lately, at most.
     double fits = -1;

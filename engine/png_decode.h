@@ -59,6 +59,7 @@ private:
 
     std::vector<unsigned char> bytes_;
     std::size_t at_ = 0;
+    std::size_t pixelsAt_ = 0;    // where the first IDAT chunk's data begins in the file
     std::size_t lastPiece_ = 0;   // bytes of the last timed piece
     double bytesPerSecond_ = 0;   // how fast it went, once long enough to tell
     std::uint32_t rows_ = 0;      // rows given by the reader so far (every pass of an interlaced one)
