@@ -455,11 +455,18 @@ bool drawWindowFrame(Engine& engine, Renderer& renderer, DrawList& list, int& he
     // In the browser the frame's time is counted from its start.
     const bool busy = engine.textures().frameSpent() > budget.busy;
     const auto start = Clock::now();
+    const std::size_t heldBefore = renderer.textureCount();
     if (!busy) renderer.uploadAhead(engine.textures(), budget.ahead);
     const double used = std::chrono::duration<double>(Clock::now() - start).count();
     engine.director().buildDrawList(list);
     // A picture not on the GPU yet goes up (a large one in bands) over the frames held back.
     if (!list.missing) list.missing = !renderer.uploadFor(list, busy ? 0.0 : std::max(0.0, budget.shown - used));
+    // Only a frame that took pictures in: the next one has nothing left to take in.
+    const bool tookIn = renderer.textureCount() != heldBefore || engine.textures().frameDecoded() > 0;
+    if (!list.missing && budget.drawWithin > 0 && tookIn && engine.textures().frameSpent() > budget.drawWithin) {
+        ++heldFrames;
+        return false;
+    }
     if (list.missing && heldFrames < kMaxHeld) {
         ++heldFrames;
         return false;
