@@ -84,6 +84,15 @@ protected:
         return *engine_;
     }
     fw::TextureCache& cache() { return engine_->textures(); }
+    // The window's options with the smallest slices and a frame's share of `aheadFrame`
+    // seconds, and big.png (500x700) beside the others.
+    fw::Engine& startWithBigPicture(double aheadFrame) {
+        writePng(dir_ / "big.png", 500, 700, 0x808080ff);
+        fw::DecodeOptions window = windowOptions();
+        window.sliceSeconds = 1e-9;
+        window.aheadFrameSeconds = aheadFrame;
+        return start(window);
+    }
     // As the window build decodes: no waiting to draw, pixels dropped once uploaded when `drop`.
     static fw::DecodeOptions windowOptions(bool drop = false) {
         fw::DecodeOptions o;
@@ -539,11 +548,7 @@ TEST_P(TextureTest, SlicesDecodeAheadAfterWhatIsAskedFor) {
 // the frame after one that did keeps to the slice.
 TEST_P(TextureTest, SlicesGetTheFramesShareEveryOtherFrame) {
     if (GetParam().threads != 0) GTEST_SKIP() << "slices are the no-thread path";
-    writePng(dir_ / "big.png", 500, 700, 0x808080ff);
-    fw::DecodeOptions window = windowOptions();
-    window.sliceSeconds = 1e-9;
-    window.aheadFrameSeconds = 1.0;
-    fw::Engine& e = start(window);
+    fw::Engine& e = startWithBigPicture(1.0);
     e.textures().prefetch({"blue.png"});
     const auto& ahead = e.textures().prefetched();
     e.textures().pump(1.0);  // the frame's earlier work took its share: the slice only
@@ -561,11 +566,7 @@ TEST_P(TextureTest, SlicesGetTheFramesShareEveryOtherFrame) {
 // decodes past the usual share; the next frame keeps to the share again.
 TEST_P(TextureTest, AFrameGivenMoreTimeDecodesBeyondTheShare) {
     if (GetParam().threads != 0) GTEST_SKIP() << "slices are the no-thread path";
-    writePng(dir_ / "big.png", 500, 700, 0x808080ff);
-    fw::DecodeOptions window = windowOptions();
-    window.sliceSeconds = 1e-9;
-    window.aheadFrameSeconds = 0;
-    fw::Engine& e = start(window);
+    fw::Engine& e = startWithBigPicture(0);
     auto blue = e.textures().get("blue.png");
     e.textures().beginFrame(1.0);
     e.textures().pump();
