@@ -1,6 +1,6 @@
 // PNG decoding with libpng's push reader: the file checked whole first (signature,
 // every chunk inside the file), bounded allocations, and a feed that stops at a
-// deadline between pieces of 512 bytes.
+// deadline between pieces sized from how fast the pieces before them went.
 #include "png_decode.h"
 
 #include <algorithm>
@@ -18,13 +18,22 @@ static const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 
 // RGBA at 4096 a side, twice over), so a file that inflates without end fails
 // instead of eating the memory.
 static constexpr std::size_t kMaxDecodeBytes = std::size_t(4096) * 4096 * 8 * 2;
-// Bytes fed to the reader at a time when a decode may stop: what they inflate to
-// is decoded before it looks at the clock again.
+// Bytes fed to the reader at a time when a decode may stop: what they inflate to is
+// decoded before it looks at the clock again. The first piece is a file of at most
+// kFeedBytes whole, else its chunks up to the pixels and kFirstPixelBytes of those (a
+// few hundred bytes of a flat picture may hold all its rows); each later one is what
+// the speed measured on the ones before fits in half the time left (a slow device, or
+// a part of a picture that inflates a lot, gets smaller pieces), at most twice the last.
 static constexpr std::size_t kFeedBytes = 512;
+static constexpr std::size_t kFirstPixelBytes = 64;
+static constexpr std::size_t kMinFeedBytes = 32;
+static constexpr std::size_t kMaxFeedBytes = 64 << 10;
+// A piece quicker than this tells nothing of its speed (a browser's clock is coarse).
+static constexpr double kClockSeconds = 100e-6;
 
 // The file's bytes checked before any reader sees them: a PNG signature, and every
 // chunk ending inside the file.
-static bool checkChunks(const std::vector<unsigned char>& bytes, std::string& error) {
+static bool checkChunks(const std::vector<unsigned char>& bytes, std::string& error, std::size_t& pixelsAt) {
     if (bytes.size() < 8 || std::memcmp(bytes.data(), kPngSignature, 8) != 0) {
         error = "not a PNG file";
         return false;
@@ -41,6 +50,7 @@ static bool checkChunks(const std::vector<unsigned char>& bytes, std::string& er
             return false;
         }
         if (std::memcmp(c + 4, "IEND", 4) == 0) return true;
+        if (pixelsAt == 0 && std::memcmp(c + 4, "IDAT", 4) == 0) pixelsAt = at + 8;
         at += 12 + length;
     }
 }
@@ -52,7 +62,7 @@ PngDecode::~PngDecode() {
 }
 
 void PngDecode::begin() {
-    if (!checkChunks(bytes_, error_)) {
+    if (!checkChunks(bytes_, error_, pixelsAt_)) {
         failed_ = true;
         return;
     }
@@ -116,6 +126,7 @@ void PngDecode::onInfo(png_structp png, png_infop info) {
 
 void PngDecode::onRow(png_structp png, png_bytep row, png_uint_32 y, int) {
     auto* self = static_cast<PngDecode*>(png_get_progressive_ptr(png));
+    ++self->rows_;
     if (!row || y >= static_cast<png_uint_32>(self->height_)) return;
     const std::size_t stride = std::size_t(self->width_) * 4;
     if (self->rgba_.size() < (y + 1) * stride) self->rgba_.resize((y + 1) * stride);
@@ -124,20 +135,47 @@ void PngDecode::onRow(png_structp png, png_bytep row, png_uint_32 y, int) {
 
 void PngDecode::onEnd(png_structp png, png_infop) { static_cast<PngDecode*>(png_get_progressive_ptr(png))->ended_ = true; }
 
+std::size_t PngDecode::nextPiece(double left) const {
+    if (lastPiece_ == 0)
+        return bytes_.size() <= kFeedBytes ? bytes_.size() : std::max(kMinFeedBytes, pixelsAt_ + kFirstPixelBytes);
+    const std::size_t most = std::min(2 * lastPiece_, kMaxFeedBytes);
+    // Rows cost about the same all through a picture, but a byte of the file may hold a
+    // row or a hundred: pieces are sized from the rows the bytes gave lately, at most.
+    double fits = -1;
+    if (secondsPerRow_ > 0 && rowsPerByte_ > 0) fits = left / 2 / (secondsPerRow_ * rowsPerByte_);
+    else if (bytesPerSecond_ > 0) fits = bytesPerSecond_ * left / 2;
+    if (fits < 0 || fits >= static_cast<double>(most)) return most;
+    return std::max(kMinFeedBytes, static_cast<std::size_t>(fits));
+}
+
 PngDecode::Result PngDecode::run(bool timed, std::chrono::steady_clock::time_point until) {
+    using Clock = std::chrono::steady_clock;
     while (!failed_ && !ended_) {
         if (at_ == bytes_.size()) {
             error_ = "a damaged PNG (its pixels end early)";
             failed_ = true;
             break;
         }
-        const std::size_t n = timed ? std::min(kFeedBytes, bytes_.size() - at_) : bytes_.size() - at_;
+        std::size_t n = bytes_.size() - at_;
+        const std::uint32_t rowsBefore = rows_;
+        const Clock::time_point began = timed ? Clock::now() : Clock::time_point{};
+        if (timed) n = std::min(n, nextPiece(std::max(0.0, std::chrono::duration<double>(until - began).count())));
         if (!feed(bytes_.data() + at_, n)) {
             fail();
             break;
         }
         at_ += n;
-        if (!ended_ && timed && std::chrono::steady_clock::now() >= until) return More;
+        if (!timed) continue;
+        const Clock::time_point now = Clock::now();
+        const double took = std::chrono::duration<double>(now - began).count();
+        const double rows = rows_ - rowsBefore;
+        if (took >= kClockSeconds) bytesPerSecond_ = static_cast<double>(n) / took;
+        if (rows > 0) {
+            rowsPerByte_ = std::max(rows / static_cast<double>(n), rowsPerByte_ * 0.9);
+            if (took >= kClockSeconds) secondsPerRow_ = took / rows;
+        }
+        lastPiece_ = n;
+        if (!ended_ && now >= until) return More;
     }
     if (failed_) return Failed;
     if (rgba_.size() != std::size_t(width_) * height_ * 4) {

@@ -17,7 +17,8 @@
 namespace fw {
 
 // A PNG decoded as its bytes are fed to libpng's push reader, so that a decode can
-// stop between any two pieces and go on later. Every picture comes out as 8-bit
+// stop between any two pieces and go on later; timed, the pieces follow the speed
+// measured on the ones before, so one piece takes about half the time left. Every picture comes out as 8-bit
 // RGBA, straight alpha: palettes, grey and transparent colours expanded, 16-bit
 // samples cut to their high byte, no gamma applied.
 class PngDecode : public PictureDecode {
@@ -36,6 +37,8 @@ private:
     bool start();
     bool feed(unsigned char* data, std::size_t n);
     void fail();
+    // Bytes to feed next when `left` seconds remain.
+    std::size_t nextPiece(double left) const;
 
     static void onError(png_structp png, png_const_charp message);
     static void onWarning(png_structp, png_const_charp) {}
@@ -47,6 +50,12 @@ private:
 
     std::vector<unsigned char> bytes_;
     std::size_t at_ = 0;
+    std::size_t pixelsAt_ = 0;    // where the first IDAT chunk's data begins in the file
+    std::size_t lastPiece_ = 0;   // bytes of the last timed piece
+    double bytesPerSecond_ = 0;   // how fast it went, once long enough to tell
+    std::uint32_t rows_ = 0;      // rows given by the reader so far (every pass of an interlaced one)
+    double secondsPerRow_ = 0;    // what a row took, measured on the last piece long enough to tell
+    double rowsPerByte_ = 0;      // rows a byte of the file gave lately (the most, fading)
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
     bool ended_ = false, failed_ = false;

@@ -92,12 +92,13 @@ public:
     virtual void render(const DrawList& list) = 0;
     virtual void present() {}
     // Uploads decoded pictures of the cache ahead of their first drawing, for
-    // about `seconds` (at least one picture when there is any).
+    // about `seconds` (at least a band of one when there is any).
     virtual void uploadAhead(TextureCache& cache, double seconds) { (void)cache; (void)seconds; }
-    // GPU copies of the large pictures `list` shows, uploaded in row bands for about
-    // `seconds`; true when every picture it shows has one (small ones go up as they
-    // are drawn, and a renderer drawing from the pixels themselves has nothing to do).
-    // False too while one it shows without a copy is being decoded again.
+    // GPU copies of the pictures `list` shows, uploaded for about `seconds` (large ones
+    // in row bands, small ones whole where they fit); true when every picture it shows
+    // has one (a picture left out is uploaded as it is drawn, and a renderer drawing from
+    // the pixels themselves has nothing to do). False too while one it shows without a
+    // copy is being decoded again.
     virtual bool uploadFor(const DrawList& list, double seconds) {
         (void)list;
         (void)seconds;

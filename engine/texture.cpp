@@ -129,15 +129,19 @@ void TextureCache::prefetch(const std::vector<std::string>& files) {
             prefetched_.push_back(it->second);
             continue;
         }
-        int w = 0, h = 0;
-        std::string error;
-        const AssetFile f = assetPath(dir_, file);
-        if (it != cache_.end()) w = it->second->width, h = it->second->height;
-        else if (!f || !readPictureSize(f.path, w, h, error)) w = h = kPlaceholderSize;
-        if (options_.aheadBytes > 0 && bytes + bytesOf(w, h) > options_.aheadBytes) continue;
-        std::shared_ptr<Texture> t = it != cache_.end() ? it->second : load(file, true);
+        Header head;
+        if (it != cache_.end()) {
+            head.w = it->second->width, head.h = it->second->height;
+        } else {
+            head = readHeader(file);
+            // Not there (yet: the browser may still be fetching it): left to get().
+            if (head.file.error == AssetError::Missing) continue;
+            if (!head.ok) head.w = head.h = kPlaceholderSize;
+        }
+        if (options_.aheadBytes > 0 && bytes + bytesOf(head.w, head.h) > options_.aheadBytes) continue;
+        std::shared_ptr<Texture> t = it != cache_.end() ? it->second : load(file, true, &head);
         if (!t) continue;  // past the budget: left to get()
-        bytes += bytesOf(w, h);
+        bytes += bytesOf(head.w, head.h);
         prefetched_.push_back(std::move(t));
     }
     // The earlier set's pictures that nobody else holds go now, with any others
@@ -146,18 +150,28 @@ void TextureCache::prefetch(const std::vector<std::string>& files) {
     trim();
 }
 
-std::shared_ptr<Texture> TextureCache::load(const std::string& file, bool ahead) {
+TextureCache::Header TextureCache::readHeader(const std::string& file) const {
+    Header head;
+    head.file = assetPath(dir_, file);
+    const AssetFile& f = head.file;
+    head.error = f.error == AssetError::Missing ? "Couldn't open " + f.path : std::string(f.why);
+    head.ok = f && readPictureSize(f.path, head.w, head.h, head.error);
+    return head;
+}
+
+std::shared_ptr<Texture> TextureCache::load(const std::string& file, bool ahead, const Header* known) {
     auto tex = std::make_shared<Texture>();
     tex->name = file;
     tex->id = nextTextureId();
     tex->ahead = ahead;
-    if (auto known = failed_.find(file); known != failed_.end()) {
-        fillPlaceholder(*tex, known->second.first, known->second.second);
+    if (auto bad = failed_.find(file); bad != failed_.end()) {
+        fillPlaceholder(*tex, bad->second.first, bad->second.second);
     } else {
-        const AssetFile f = assetPath(dir_, file);
-        std::string error = f.error == AssetError::Missing ? "Couldn't open " + f.path : std::string(f.why);
-        int w = 0, h = 0;
-        if (f && readPictureSize(f.path, w, h, error)) {
+        const Header head = known ? *known : readHeader(file);
+        const AssetFile& f = head.file;
+        const std::string& error = head.error;
+        const int w = head.w, h = head.h;
+        if (head.ok) {
             // Its pixels, and its file while it decodes.
             const std::size_t need = bytesOf(w, h) + f.bytes;
             drain();
@@ -272,8 +286,10 @@ void TextureCache::finish(std::size_t index) {
     pending_.pop_back();
 }
 
-void TextureCache::beginFrame() {
+void TextureCache::beginFrame(double decodeSeconds) {
     framed_ = true;
+    frameDecode_ = decodeSeconds;
+    frameDecoded_ = 0;
     frameStart_ = std::chrono::steady_clock::now();
     waitLeft_ = options_.waitSeconds;
 }
@@ -292,13 +308,15 @@ void TextureCache::pump(double spent) {
         const auto start = Clock::now();
         const double slice = options_.sliceSeconds;
         const double budget =
-            framed_ ? std::max(slice, options_.aheadFrameSeconds) - std::chrono::duration<double>(start - frameStart_).count()
+            framed_ ? (frameDecode_ > 0 ? frameDecode_ : std::max(slice, options_.aheadFrameSeconds)) -
+                          std::chrono::duration<double>(start - frameStart_).count()
             : pastSlice_ ? slice
                          : std::max(slice, options_.aheadFrameSeconds - std::max(0.0, spent));
         double used = 0;
         while (used < budget && pool_->runFor(budget - used))
             used = std::chrono::duration<double>(Clock::now() - start).count();
         pastSlice_ = budget > slice && used > slice;
+        frameDecoded_ += used;
     }
     for (std::size_t i = pending_.size(); i-- > 0;) finish(i);
     flushLog();
@@ -331,7 +349,9 @@ bool TextureCache::waitFor(Texture& t, double seconds) {
         using Clock = std::chrono::steady_clock;
         const auto start = Clock::now();
         pool_->waitFor(*pending_[i].job, std::min(seconds, waitLeft_), true);
-        waitLeft_ -= std::chrono::duration<double>(Clock::now() - start).count();
+        const double took = std::chrono::duration<double>(Clock::now() - start).count();
+        waitLeft_ -= took;
+        frameDecoded_ += took;
     } else {
         pool_->waitFor(*pending_[i].job, seconds, small);
     }

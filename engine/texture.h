@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "asset_path.h"
+
 namespace fw {
 
 struct DecodeJob;
@@ -89,7 +91,8 @@ public:
     // time on the workers, in what is left of the slices without them) and held, so
     // that trim() keeps them, until a later call leaves them out. One that cannot be
     // decoded is logged when get() asks for it, as it would be then. Those beyond
-    // `aheadBytes` are left to get(). Then forgets what nobody holds, as trim() does.
+    // `aheadBytes`, and files not in the folder (yet), are left to get(). Then forgets
+    // what nobody holds, as trim() does.
     void prefetch(const std::vector<std::string>& files);
     const std::vector<std::shared_ptr<Texture>>& prefetched() const { return prefetched_; }
     // Called with every name get() is asked for (tests follow what a scene loads).
@@ -106,11 +109,15 @@ public:
     // `spent`: how long the frame has run before this call.
     void pump(double spent = 0);
     // The browser's loop, as each frame starts: the pumps and waits until the next call
-    // share one frame's time (the larger of `sliceSeconds` and `aheadFrameSeconds` from
-    // the frame's start, and `waitSeconds`), however many steps the frame runs.
-    void beginFrame();
+    // share one frame's time (decodes until `decodeSeconds` from the frame's start, by
+    // default the larger of `sliceSeconds` and `aheadFrameSeconds`, and `waitSeconds`),
+    // however many steps the frame runs. The loop gives less where the rest of its frames
+    // take longer, and more while nothing else is on screen (the page's loader).
+    void beginFrame(double decodeSeconds = 0);
     // Seconds since beginFrame() (0 when it is not called).
     double frameSpent() const;
+    // Seconds spent decoding since beginFrame() (pumps and waits).
+    double frameDecoded() const { return frameDecoded_; }
     // Until this picture's pixels are there (decoding it here if nobody has started).
     void wait(Texture& t);
     // The same for at most about `seconds` (a small picture nobody has started is
@@ -161,8 +168,17 @@ public:
     static constexpr int kSmallPixels = 256 * 256;  // decoded on the spot when needed at once
 
 private:
-    // Null only for a picture asked for ahead that the budget leaves out.
-    std::shared_ptr<Texture> load(const std::string& file, bool ahead);
+    // A picture's file in the asset folder and the size its header gives (`ok`), else why not.
+    struct Header {
+        AssetFile file;
+        bool ok = false;
+        int w = 0, h = 0;
+        std::string error;
+    };
+    Header readHeader(const std::string& file) const;
+    // Null only for a picture asked for ahead that the budget leaves out. `known`: its
+    // header, read already.
+    std::shared_ptr<Texture> load(const std::string& file, bool ahead, const Header* known = nullptr);
     // The size a picture was made at (kSizesFile), else kPlaceholderSize a side.
     std::pair<int, int> listedSize(const std::string& file);
     bool fits(std::size_t bytes) const;
@@ -211,6 +227,8 @@ private:
     bool pastSlice_ = false;  // the last pump decoded beyond its slice
     double waitLeft_;         // of `waitSeconds`, until the next pump (or frame)
     bool framed_ = false;     // beginFrame() is called
+    double frameDecode_ = 0;  // from the frame's start, until when it decodes (0: the options')
+    double frameDecoded_ = 0; // decoding so far in this frame
     std::chrono::steady_clock::time_point frameStart_;
 };
 

@@ -84,6 +84,15 @@ protected:
         return *engine_;
     }
     fw::TextureCache& cache() { return engine_->textures(); }
+    // The window's options with the smallest slices and a frame's share of `aheadFrame`
+    // seconds, and big.png (500x700) beside the others.
+    fw::Engine& startWithBigPicture(double aheadFrame) {
+        writePng(dir_ / "big.png", 500, 700, 0x808080ff);
+        fw::DecodeOptions window = windowOptions();
+        window.sliceSeconds = 1e-9;
+        window.aheadFrameSeconds = aheadFrame;
+        return start(window);
+    }
     // As the window build decodes: no waiting to draw, pixels dropped once uploaded when `drop`.
     static fw::DecodeOptions windowOptions(bool drop = false) {
         fw::DecodeOptions o;
@@ -425,8 +434,7 @@ TEST_P(TextureTest, APrefetchedBadPictureIsLoggedWhenAskedFor) {
         const char* why;
         int w;
     };
-    const Case cases[] = {{"missing.png", "Couldn't open", 64}, {"text.png", "not a PNG", 64},
-                          {"damaged.png", "damaged PNG", 660}};
+    const Case cases[] = {{"text.png", "not a PNG", 64}, {"damaged.png", "damaged PNG", 660}};
     fw::Engine& e = start({});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -449,6 +457,25 @@ TEST_P(TextureTest, APrefetchedBadPictureIsLoggedWhenAskedFor) {
         e.textures().settle();
         EXPECT_EQ(logged("cannot load", c.file), 1);
     }
+}
+
+// A file not in the folder is not asked for ahead (the browser may still be fetching
+// it): asked for once it is there, it decodes; asked for while it is not, it is logged.
+TEST_P(TextureTest, AFileNotThereYetIsLeftToWhenItIsAskedFor) {
+    fw::Engine& e = start({});
+    e.textures().prefetch({"late.png", "missing.png", "green.png"});
+    ASSERT_EQ(e.textures().prefetched().size(), 1u);
+    EXPECT_EQ(e.textures().prefetched()[0]->name, "green.png");
+    EXPECT_EQ(e.textures().size(), 1u);
+    writePng(dir_ / "late.png", 40, 50, 0x123456ff);
+    auto late = e.textures().get("late.png");
+    auto missing = e.textures().get("missing.png");
+    e.textures().settle();
+    EXPECT_FALSE(late->placeholder);
+    EXPECT_EQ(late->rgba.size(), 40u * 50u * 4u);
+    EXPECT_TRUE(missing->placeholder);
+    EXPECT_EQ(logged("cannot load", "late.png"), 0);
+    EXPECT_EQ(logged("Couldn't open", "missing.png"), 1);
 }
 
 // The set changed, the scene left and the engine destroyed while pictures asked
@@ -521,11 +548,7 @@ TEST_P(TextureTest, SlicesDecodeAheadAfterWhatIsAskedFor) {
 // the frame after one that did keeps to the slice.
 TEST_P(TextureTest, SlicesGetTheFramesShareEveryOtherFrame) {
     if (GetParam().threads != 0) GTEST_SKIP() << "slices are the no-thread path";
-    writePng(dir_ / "big.png", 500, 700, 0x808080ff);
-    fw::DecodeOptions window = windowOptions();
-    window.sliceSeconds = 1e-9;
-    window.aheadFrameSeconds = 1.0;
-    fw::Engine& e = start(window);
+    fw::Engine& e = startWithBigPicture(1.0);
     e.textures().prefetch({"blue.png"});
     const auto& ahead = e.textures().prefetched();
     e.textures().pump(1.0);  // the frame's earlier work took its share: the slice only
@@ -537,6 +560,46 @@ TEST_P(TextureTest, SlicesGetTheFramesShareEveryOtherFrame) {
     EXPECT_TRUE(big->pending);
     e.textures().pump();
     EXPECT_FALSE(big->pending);
+}
+
+// A browser frame begun with more time for decodes (the page's loader alone on screen)
+// decodes past the usual share; the next frame keeps to the share again.
+TEST_P(TextureTest, AFrameGivenMoreTimeDecodesBeyondTheShare) {
+    if (GetParam().threads != 0) GTEST_SKIP() << "slices are the no-thread path";
+    fw::Engine& e = startWithBigPicture(0);
+    auto blue = e.textures().get("blue.png");
+    e.textures().beginFrame(1.0);
+    e.textures().pump();
+    EXPECT_FALSE(blue->pending);
+    auto big = e.textures().get("big.png");
+    e.textures().beginFrame();
+    e.textures().pump();
+    EXPECT_TRUE(big->pending);
+}
+
+// A picture the frame shows that is not on the GPU yet, small or large, waits for a frame
+// with time for it; the frame is held back meanwhile instead of uploading it anyway.
+TEST_P(TextureTest, WindowFramesWithNoTimeLeftHoldBackWhatIsNotUploaded) {
+    writePng(dir_ / "big.png", 500, 700, 0x808080ff);
+    for (const char* file : {"red.png", "big.png"}) {
+        SCOPED_TRACE(file);
+        fw::Engine& e = start(windowOptions());
+        auto renderer = fw::makeSoftwareRenderer(768, 1024);
+        ASSERT_TRUE(renderer);
+        auto scene = fw::Scene::create();
+        scene->add(fw::Sprite::create(file))->setPosition(384, 512);
+        e.director().runWithScene(scene);
+        e.textures().settle();
+        fw::DrawList list;
+        e.director().buildDrawList(list);
+        ASSERT_FALSE(list.missing);
+        EXPECT_FALSE(renderer->uploadFor(list, 0));
+        EXPECT_EQ(renderer->textureCount(), 0u);
+        EXPECT_TRUE(renderer->uploadFor(list, 1.0));
+        EXPECT_EQ(renderer->textureCount(), 1u);
+        renderer.reset();
+        engine_.reset();
+    }
 }
 
 // The window's frames: a large picture goes to the GPU in row bands, and the frame

@@ -23,13 +23,19 @@
 namespace fw {
 namespace {
 
-// The main thread's time in each browser frame, in quarter milliseconds to 100 ms,
-// with the five slowest frames, for the page to read.
+// The main thread's time in each browser frame from the first drawn on, in quarter
+// milliseconds to 100 ms, with the five slowest frames, for the page to read.
 struct SlowFrame {
     std::uint64_t frame;
     std::string scene;
 };
 FrameTimes<SlowFrame> gFrameTimes(0.25, 400, 5);
+// The frames while only the page's loader was on screen, before the first one drawn.
+struct LoadingFrames {
+    unsigned long long frames = 0;
+    double ms = 0, maxMs = 0;
+};
+LoadingFrames gLoading;
 
 Engine* gPageEngine = nullptr;  // the engine the page may ask for a dump
 class BrowserLoop;
@@ -39,6 +45,13 @@ BrowserLoop* gPageLoop = nullptr;  // the loop the page may tell to wait or go b
 // side larger than kMaxBacking.
 constexpr double kMaxPixelRatio = 3.0;
 constexpr double kMaxBacking = 2560.0;
+// While only the page's loader is on screen, a frame decodes for this long.
+constexpr double kLoadingDecodeSeconds = 0.04;
+// Later frames decode until this much of the frame is gone with what the rest of a
+// frame takes on this device (measured), within kMinDecodeSeconds to kMaxDecodeSeconds.
+constexpr double kFrameSeconds = 0.0125;
+constexpr double kMinDecodeSeconds = 0.001;
+constexpr double kMaxDecodeSeconds = 0.006;
 
 class BrowserLoop {
 public:
@@ -129,13 +142,31 @@ public:
     // the page is closing. The page hears of an ended game (it shows a way back in).
     bool frame() {
         const double began = emscripten_get_now();
+        const bool loading = !shown_;
         const bool more = step();
-        gFrameTimes.add(emscripten_get_now() - began,
-                        [&] { return SlowFrame{gFrameTimes.count(), sceneName()}; });
+        const double ms = emscripten_get_now() - began;
+        if (shown_) pace(ms / 1000);
+        // Frames behind the loader are counted apart: they have the frame to themselves.
+        if (loading && !shown_) {
+            ++gLoading.frames;
+            gLoading.ms += ms;
+            gLoading.maxMs = std::max(gLoading.maxMs, ms);
+        } else {
+            gFrameTimes.add(ms, [&] { return SlowFrame{gFrameTimes.count(), sceneName()}; });
+        }
         if (!more && engine_.director().hasEnded()) {
             emscripten_run_script("if (Module.onGameEnded) Module.onGameEnded();");
         }
         return more;
+    }
+
+    // What a frame's work besides decoding takes, followed over the frames (a frame far
+    // past its time, a scene's build, counts as two frames' worth), and the next frame's
+    // decoding from it: a slower device decodes less a frame.
+    void pace(double seconds) {
+        const double rest = std::min(seconds - engine_.textures().frameDecoded(), 2 * Engine::kFrame);
+        rest_ = rest_ < 0 ? rest : rest_ + 0.2 * (rest - rest_);
+        decodeSeconds_ = std::clamp(kFrameSeconds - rest_, kMinDecodeSeconds, kMaxDecodeSeconds);
     }
 
     // The page asks the game to wait (a phone held sideways) or to go on: the
@@ -177,7 +208,7 @@ private:
     // The page never waits between frames: each one steps what is owed and draws.
     bool step() {
         if (canvasStale_) fitCanvas();
-        engine_.textures().beginFrame();
+        engine_.textures().beginFrame(shown_ ? decodeSeconds_ : kLoadingDecodeSeconds);
         if (!loop_.pollEvents() || engine_.director().hasEnded()) return false;
         loop_.advance();
         // In the background nothing changes on screen: no frame is drawn (the browser
@@ -216,6 +247,8 @@ private:
     std::unique_ptr<Renderer> renderer_;
     FrameLoop loop_;
     bool shown_ = false;
+    double rest_ = -1;                           // seconds, followed over the frames (-1: none yet)
+    double decodeSeconds_ = kMaxDecodeSeconds;  // the next frame's decoding
     bool canvasStale_ = true;
     bool hidden_ = false;   // the page is hidden
     bool waiting_ = false;  // the page asked the game to wait
@@ -276,7 +309,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* frostwick_frames() {
         text += slow.what.scene;  // class names: nothing to escape
         text += "\"}";
     }
-    text += "]}";
+    char loading[128];
+    std::snprintf(loading, sizeof loading, "],\"loading_frames\":%llu,\"loading_ms\":%.1f,\"loading_max_ms\":%.2f}",
+                  gLoading.frames, gLoading.ms, gLoading.maxMs);
+    text += loading;
     return text.c_str();
 }
 

@@ -212,7 +212,7 @@ bool FrameLoop::draw() {
     dirty_ = false;
     if (!renderer_) return false;
     if (wholeFrame_ || regaining_) held_ = 0;
-    if (!drawWindowFrame(engine_, *renderer_, list_, held_)) {
+    if (!drawWindowFrame(engine_, *renderer_, list_, held_, wholeFrame_ ? kLoadingBudget : FrameBudget{})) {
         // The clock stands still meanwhile: no step takes the decodes in.
         if (regaining_) engine_.textures().pump();
         return false;

@@ -60,7 +60,8 @@ public:
     // The page shown or hidden (the browser): foreground or background, once each.
     void pageVisible(bool visible);
     // While on, the clock stands still and no frame is drawn with a picture missing,
-    // however long that takes (the browser's first frame, behind the page's loader).
+    // however long that takes (the browser's first frame, behind the page's loader);
+    // the frames' uploads have kLoadingBudget.
     void holdForWholeFrame(bool on) { wholeFrame_ = on; }
 
     // The GPU lost every picture (a reset render device, a lost WebGL context): the

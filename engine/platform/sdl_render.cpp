@@ -22,6 +22,13 @@ namespace {
 
 // A quad with a corner farther out than this (or not a number) is skipped.
 constexpr float kFarPixels = 16777216.0f;
+// Row bands of a large picture: about this much until the upload speed is known, and
+// within these bounds after.
+constexpr std::size_t kBandBytes = 256 << 10;
+constexpr std::size_t kMinBandBytes = 16 << 10;
+constexpr std::size_t kMaxBandBytes = 1 << 20;
+// An upload quicker than this tells nothing of its speed (a browser's clock is coarse).
+constexpr double kClockSeconds = 100e-6;
 
 class SdlRenderer : public Renderer {
 public:
@@ -73,6 +80,15 @@ private:
     Banded* bandedFor(const std::shared_ptr<const Texture>& tex);
     // Uploads bands of `b` (one at least) until `end`; true once whole, and kept then.
     bool uploadBands(Banded& b, Clock::time_point end);
+    // Rows of `w` pixels for the next band when `left` seconds remain: what the upload
+    // speed measured so far fits in half of them, between kMinBandBytes and kMaxBandBytes.
+    int bandRows(int w, double left) const;
+    // Whether a whole upload of `bytes` is expected to fit in `left` seconds.
+    bool fitsWhole(std::size_t bytes, double left) const;
+    // An upload of this picture in bands is under way.
+    bool isBanded(const Texture& tex) const;
+    // Times one upload of `bytes` that began at `began`.
+    void measure(std::size_t bytes, Clock::time_point began);
     void dropBandedGone();
     void releaseGone();
     void flushBatch(SDL_Texture* tex, Blend blend);
@@ -85,6 +101,9 @@ private:
     bool software_;
     std::unordered_map<std::uint64_t, Held> textures_;
     std::vector<Banded> banded_;
+    // Bytes a second the uploads went at (0: none long enough to tell yet), so that a
+    // slow device gets smaller bands.
+    double uploadBytesPerSecond_ = 0;
     unsigned frames_ = 0;
     std::uint64_t forgets_ = 0;  // the cache's count when last looked at
     std::vector<SDL_Vertex> verts_;
@@ -130,9 +149,31 @@ SDL_Texture* SdlRenderer::upload(const Texture& tex) {
         return textureFor(tex);
     }
     SDL_Texture* t = create(tex);
-    if (t) SDL_UpdateTexture(t, nullptr, tex.rgba.data(), tex.pixelWidth() * 4);
+    if (t) {
+        const auto began = Clock::now();
+        SDL_UpdateTexture(t, nullptr, tex.rgba.data(), tex.pixelWidth() * 4);
+        measure(tex.rgba.size(), began);
+    }
     keep(tex, t);
     return t;
+}
+
+void SdlRenderer::measure(std::size_t bytes, Clock::time_point began) {
+    const double took = std::chrono::duration<double>(Clock::now() - began).count();
+    if (took >= kClockSeconds) uploadBytesPerSecond_ = static_cast<double>(bytes) / took;
+}
+
+int SdlRenderer::bandRows(int w, double left) const {
+    const double pitch = static_cast<double>(w) * 4;
+    double bytes = static_cast<double>(kBandBytes);
+    if (uploadBytesPerSecond_ > 0)
+        bytes = std::clamp(uploadBytesPerSecond_ * std::max(0.0, left) / 2, static_cast<double>(kMinBandBytes),
+                           static_cast<double>(kMaxBandBytes));
+    return std::max(1, static_cast<int>(bytes / pitch));
+}
+
+bool SdlRenderer::fitsWhole(std::size_t bytes, double left) const {
+    return uploadBytesPerSecond_ <= 0 || static_cast<double>(bytes) <= uploadBytesPerSecond_ * left;
 }
 
 SdlRenderer::Banded* SdlRenderer::bandedFor(const std::shared_ptr<const Texture>& tex) {
@@ -151,12 +192,15 @@ bool SdlRenderer::uploadBands(Banded& b, Clock::time_point end) {
     const Texture& tex = *b.tex;
     const int w = tex.pixelWidth(), h = tex.pixelHeight();
     const int pitch = w * 4;
-    const int band = std::max(1, 65536 / w);  // about 256 KB a band
+    Clock::time_point now = Clock::now();
     do {
-        const SDL_Rect rect{0, b.rows, w, std::min(band, h - b.rows)};
+        const double left = end == Clock::time_point::max() ? 1.0 : std::chrono::duration<double>(end - now).count();
+        const SDL_Rect rect{0, b.rows, w, std::min(bandRows(w, left), h - b.rows)};
         SDL_UpdateTexture(b.sdl, &rect, tex.rgba.data() + static_cast<std::size_t>(b.rows) * pitch, pitch);
+        measure(static_cast<std::size_t>(rect.h) * pitch, now);
         b.rows += rect.h;
-    } while (b.rows < h && Clock::now() < end);
+        now = Clock::now();
+    } while (b.rows < h && now < end);
     if (b.rows < h) return false;
     std::shared_ptr<const Texture> owner = std::move(b.tex);
     SDL_Texture* t = b.sdl;
@@ -191,12 +235,13 @@ void SdlRenderer::uploadAhead(TextureCache& cache, double seconds) {
     const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     dropBandedGone();
     do {
-        // Those begun first, then the next decoded; small ones whole.
+        // Those begun first, then the next decoded; small ones whole where they fit.
         if (banded_.empty()) {
             std::shared_ptr<Texture> t = cache.nextToUpload();
             if (!t) break;
             if (textures_.count(t->id) != 0) continue;
-            if (t->pixelWidth() * t->pixelHeight() <= TextureCache::kSmallPixels) {
+            if (t->pixelWidth() * t->pixelHeight() <= TextureCache::kSmallPixels &&
+                fitsWhole(t->rgba.size(), std::chrono::duration<double>(end - Clock::now()).count())) {
                 upload(*t);
                 continue;
             }
@@ -206,14 +251,16 @@ void SdlRenderer::uploadAhead(TextureCache& cache, double seconds) {
     } while (Clock::now() < end);
 }
 
+bool SdlRenderer::isBanded(const Texture& tex) const {
+    return std::any_of(banded_.begin(), banded_.end(), [&](const Banded& b) { return b.tex.get() == &tex; });
+}
+
 bool SdlRenderer::uploadFor(const DrawList& list, double seconds) {
     const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     bool ready = true, began = false;
     for (const DrawQuad& q : list.quads) {
         const Texture& tex = *q.texture;
-        if ((!tex.pending && tex.pixelWidth() * tex.pixelHeight() <= TextureCache::kSmallPixels) ||
-            textures_.count(tex.id) != 0)
-            continue;
+        if (textures_.count(tex.id) != 0) continue;
         if (q.v[0].a == 0 && q.v[1].a == 0 && q.v[2].a == 0 && q.v[3].a == 0) continue;  // not drawn
         // Only a picture decoded again after its copy was lost is drawn while pending.
         if (tex.pending) {
@@ -222,11 +269,18 @@ bool SdlRenderer::uploadFor(const DrawList& list, double seconds) {
         }
         std::shared_ptr<const Texture> owner = tex.weak_from_this().lock();
         if (!owner) continue;
-        if ((began || seconds <= 0) && Clock::now() >= end) {
+        const Clock::time_point now = Clock::now();
+        if ((began || seconds <= 0) && now >= end) {
             ready = false;
             continue;
         }
         began = true;
+        // Small pictures whole where they fit, else in bands like the large ones.
+        if (tex.pixelWidth() * tex.pixelHeight() <= TextureCache::kSmallPixels && !isBanded(tex) &&
+            fitsWhole(tex.rgba.size(), std::chrono::duration<double>(end - now).count())) {
+            upload(tex);
+            continue;
+        }
         Banded* b = bandedFor(owner);
         if (b && !uploadBands(*b, end)) ready = false;
     }
@@ -406,20 +460,24 @@ std::unique_ptr<Renderer> makeSoftwareRenderer(int w, int h) {
     return std::make_unique<SdlRenderer>(r, surface, true);
 }
 
-bool drawWindowFrame(Engine& engine, Renderer& renderer, DrawList& list, int& heldFrames) {
+bool drawWindowFrame(Engine& engine, Renderer& renderer, DrawList& list, int& heldFrames, const FrameBudget& budget) {
     using Clock = std::chrono::steady_clock;
-    constexpr double kUploadSeconds = 0.002;  // main-thread time a frame may spend uploading ahead
-    constexpr double kShownSeconds = 0.003;   // with what it shows, in all
-    constexpr int kMaxHeld = 20;              // then it draws what it has
-    constexpr double kBusySeconds = 0.008;    // a frame that has run this long uploads nothing more
-    // (in the browser, where the frame's time is counted from its start)
-    const bool busy = engine.textures().frameSpent() > kBusySeconds;
+    constexpr int kMaxHeld = 20;  // then it draws what it has
+    // In the browser the frame's time is counted from its start.
+    const bool busy = engine.textures().frameSpent() > budget.busy;
     const auto start = Clock::now();
-    if (!busy) renderer.uploadAhead(engine.textures(), kUploadSeconds);
+    const std::size_t heldBefore = renderer.textureCount();
+    if (!busy) renderer.uploadAhead(engine.textures(), budget.ahead);
     const double used = std::chrono::duration<double>(Clock::now() - start).count();
     engine.director().buildDrawList(list);
-    // A large picture not on the GPU yet goes up in bands over the frames held back.
-    if (!list.missing) list.missing = !renderer.uploadFor(list, busy ? 0.0 : std::max(0.0, kShownSeconds - used));
+    // A picture not on the GPU yet goes up (a large one in bands) over the frames held back.
+    if (!list.missing) list.missing = !renderer.uploadFor(list, busy ? 0.0 : std::max(0.0, budget.shown - used));
+    // Only a frame that took pictures in: the next one has nothing left to take in.
+    const bool tookIn = renderer.textureCount() != heldBefore || engine.textures().frameDecoded() > 0;
+    if (!list.missing && budget.drawWithin > 0 && tookIn && engine.textures().frameSpent() > budget.drawWithin) {
+        ++heldFrames;
+        return false;
+    }
     if (list.missing && heldFrames < kMaxHeld) {
         ++heldFrames;
         return false;
