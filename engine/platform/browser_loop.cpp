@@ -14,7 +14,6 @@
 #include "engine/dump.h"
 #include "engine/engine.h"
 #include "engine/frame_times.h"
-#include "engine/platform/browser_packs.h"
 #include "engine/platform/loop.h"
 #include "engine/platform/sdl_render.h"
 #include "engine/platform/window.h"
@@ -212,7 +211,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* frostwick_frames() {
 }
 
 int runWindow(Engine& engine, Application& app) {
-    usePagePacks();
     // The loop sizes the canvas itself (fitCanvas): SDL's own resizing would follow
     // the device pixel ratio without a cap.
     SDL_Window* window = openWindow(engine, 0);
