@@ -37,6 +37,8 @@ BrowserLoop* gPageLoop = nullptr;  // the loop the page may tell to wait or go b
 // side larger than kMaxBacking.
 constexpr double kMaxPixelRatio = 3.0;
 constexpr double kMaxBacking = 2560.0;
+// Of each browser frame before the first, what the pictures it waits for may decode in (ms).
+constexpr double kFirstFrameMs = 11.0;
 
 class BrowserLoop {
 public:
@@ -124,8 +126,20 @@ private:
     // Hidden or waiting is the background; shown and not waiting the foreground.
     void tellVisibility() { loop_.pageVisible(!hidden_ && !waiting_); }
 
+    // Until the first frame nothing is drawn but the page's loader: the pictures the frame
+    // waits for decode, one slice after another, in most of the frame (kFirstFrameMs of it,
+    // counted from `began`), not in one slice.
+    void decodeForFirstFrame(double began) {
+        TextureCache& t = engine_.textures();
+        do {
+            t.beginFrame();
+            t.pump();
+        } while (t.pendingCount() > 0 && emscripten_get_now() - began < kFirstFrameMs);
+    }
+
     // The page never waits between frames: each one steps what is owed and draws.
     bool step() {
+        const double began = emscripten_get_now();
         if (canvasStale_) fitCanvas();
         engine_.textures().beginFrame();
         if (!loop_.pollEvents() || engine_.director().hasEnded()) return false;
@@ -134,7 +148,7 @@ private:
         // would copy the canvas for nothing behind the page's picture or a hidden tab).
         if ((hidden_ || waiting_) && shown_) return true;
         if (!loop_.draw()) {
-            if (!shown_) engine_.textures().pump();
+            if (!shown_) decodeForFirstFrame(began);
             return true;
         }
         if (!shown_) {
