@@ -370,7 +370,8 @@ TEST_F(PackWaits, TheMusicStartsWhenItsPackIsHere) {
         if (!arrives) packs_.failed.insert("velmoth_BG.mp3");
         engine_->advance(1.0);
         EXPECT_EQ(heard, arrives ? std::vector<std::string>{"velmoth_BG.mp3"} : std::vector<std::string>{});
-        EXPECT_EQ(engine_->logger().contains("Audio: the music 'velmoth_BG.mp3' did not arrive, the game plays on without it"), !arrives);
+        const char* said = "Audio: the music 'velmoth_BG.mp3' did not arrive, the game plays on without it";
+        EXPECT_EQ(engine_->logger().contains(said), !arrives);
         EXPECT_EQ(packs_.early, std::vector<std::string>{});
         TearDown();
     }

@@ -177,9 +177,9 @@ public:
                 if (fw::packState(f) == fw::PackState::Failed) return fw::packNeeded(f);
             return;
         case fw::PackState::Coming:
-            scheduleOnce([this, files = std::move(files), go = std::move(go)]() mutable {
+            scheduleOnce([this, wanted = std::move(files), then = std::move(go)]() mutable {
                 auto* scene = dynamic_cast<fw::Scene*>(getParent());
-                if (!Going_Back && scene && !scene->isLeft()) When_Here(std::move(files), std::move(go));
+                if (!Going_Back && scene && !scene->isLeft()) When_Here(std::move(wanted), std::move(then));
             }, 0.1f);
             return;
         }
