@@ -8,7 +8,10 @@
 // with the server gone (offline). On the phone, what a real one needs: an awake screen, the
 // safe area, silence when hidden, the system's back, a phone held sideways, a closed game,
 // and a new build taken at the next start with each file downloaded once. The debug log
-// reaches the console only with ?debug.
+// reaches the console only with ?debug. Downloads broken on purpose (the code, the first
+// asset pack, a stage's pack in the background; missing, damaged, cut or short) each give
+// their message, a stage's when it is chosen; offline with a pack not kept, what is kept
+// plays; the first frame is timed over 10 Mbit/s at full and at 4x slower CPU.
 //   bash scripts/web.sh && (cd web/tools && npm ci) && node web/check.mjs [--only phone]
 // Screenshots and the page's log go to build/web-check/. Exit 0 when every check passed.
 import { createRequire } from 'node:module';
