@@ -14,6 +14,9 @@
 
 #include "engine.h"
 #include "platform/memory.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/browser_packs.h"
+#endif
 #include "platform/sdl_audio.h"
 #include "platform/system_services.h"
 #include "platform/window.h"
@@ -181,6 +184,9 @@ int runMain(int argc, char** argv, const AppFactory& makeApp) {
     } else {
         useWindowSettings(cfg);
         shareHeaps();  // before the engine's threads and the window's
+#ifdef __EMSCRIPTEN__
+        usePagePacks();  // before the launch opens the first file
+#endif
     }
 
     Engine engine(cfg, headless ? nullptr : makeMixerAudio(), headless ? nullptr : makeSystemServices());

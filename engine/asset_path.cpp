@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include "asset_packs.h"
+
 namespace fw {
 
 // Why `name` is not a name inside the folder, or null when it is.
@@ -28,6 +30,7 @@ AssetFile assetPath(const std::string& dir, const std::string& name) {
         return f;
     }
     f.why = "";
+    if (AssetPacks* packs = assetPacks()) packs->opening(name);
     f.path = dir.empty() ? name : dir + "/" + name;
     struct stat st {};
     if (::stat(f.path.c_str(), &st) != 0) {

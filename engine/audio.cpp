@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "asset_packs.h"
 #include "asset_path.h"
 #include "engine.h"
 #include "mp3_check.h"
@@ -69,7 +70,19 @@ void Audio::playBackgroundMusic(const std::string& file, bool loop) {
     if (Engine::exists() && Engine::get().actingForLeftScene()) return;
     music_.name = file;
     music_.loop = loop;
-    if (available(file, false)) backend_->playMusic(dir_ + "/" + file, loop);
+    musicWaits_ = packState(file) == PackState::Coming;
+    if (!musicWaits_ && available(file, false)) backend_->playMusic(dir_ + "/" + file, loop);
+}
+
+void Audio::tick() {
+    if (!musicWaits_) return;
+    const PackState s = packState(music_.name);
+    if (s == PackState::Coming) return;
+    musicWaits_ = false;
+    if (s == PackState::Failed)
+        fw::log("Audio: the music '%s' did not arrive, the game plays on without it", music_.name.c_str());
+    else if (available(music_.name, false))
+        backend_->playMusic(dir_ + "/" + music_.name, music_.loop);
 }
 
 void Audio::setBackgroundMusicVolume(float v) {

@@ -74,6 +74,8 @@ public:
     std::vector<std::string> loopingEffects() const;
 
     void setBackend(std::unique_ptr<AudioBackend> b);
+    // Each tick: music asked for while its pack was coming (the browser) starts once it is here.
+    void tick();
     AudioBackend& backend() { return *backend_; }
 
     // An effect lasts at most this long: it is decoded whole before it plays.
@@ -82,6 +84,7 @@ public:
 private:
     // The file may go to the backend (logged once when not).
     bool available(const std::string& file, bool effect);
+    bool musicWaits_ = false;  // music_ waits for its pack
 
     std::string dir_;
     std::unique_ptr<AudioBackend> backend_;

@@ -54,6 +54,7 @@ void Engine::tick(double dt) {
         trimArmed_ = !trimArmed_;
     }
     scheduler_.tick(dt);
+    audio_.tick();
     // Replays take in every picture asked for this frame, so that they run the same every time.
     if (textures_.options().waitToDraw) textures_.settle();
     else textures_.pump(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());

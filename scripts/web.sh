@@ -2,8 +2,8 @@
 # The browser build: Emscripten from Debian, SDL2, SDL2_mixer, pugixml and libwebp
 # built once from Debian's own sources into ~/.cache/frostwick/ (FW_WEB_DEPS overrides),
 # then the game, with CMake's `web` preset, into build/web/ (index.html, index.js,
-# index.wasm, index.data with assets/ under /assets, its pictures as WebP lossless, sw.js,
-# the manifest and icons).
+# index.wasm, the asset packs NAME.pack of web/packs.txt with the pictures as WebP lossless,
+# sw.js, the manifest and icons).
 #   bash scripts/web.sh            build
 #   bash scripts/web.sh --serve    build, then serve on http://127.0.0.1:8080
 # Needs root or sudo the first time (apt-get), and Debian's archive.

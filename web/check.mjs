@@ -8,7 +8,10 @@
 // with the server gone (offline). On the phone, what a real one needs: an awake screen, the
 // safe area, silence when hidden, the system's back, a phone held sideways, a closed game,
 // and a new build taken at the next start with each file downloaded once. The debug log
-// reaches the console only with ?debug.
+// reaches the console only with ?debug. Downloads broken on purpose (the code, the first
+// asset pack, a stage's pack in the background; missing, damaged, cut or short) each give
+// their message, a stage's when it is chosen; offline with a pack not kept, what is kept
+// plays; the first frame is timed over 10 Mbit/s at full and at 4x slower CPU.
 //   bash scripts/web.sh && (cd web/tools && npm ci) && node web/check.mjs [--only phone]
 // Screenshots and the page's log go to build/web-check/. Exit 0 when every check passed.
 import { createRequire } from 'node:module';
@@ -718,7 +721,7 @@ const runUpdate = async (browserPath) => {
         check(twice.length === 0, `${what}: asked more than once for ${twice.map(([f, n]) => `${f} (${n})`).join(', ')}`);
         for (const [f, n] of Object.entries(files)) check((c[f] ?? 0) === n, `${what}: ${f} asked ${c[f] ?? 0} times, not ${n}`);
       };
-      const game = { '/index.html': 1, '/index.js': 1, '/index.wasm': 1, '/index.data': 1 };
+      const game = { '/index.html': 1, '/index.js': 1, '/index.wasm': 1, ...Object.fromEntries(PACKS.map((f) => [`/${f}`, 1])) };
 
       await page.goto(server.url);
       const a = await running();
@@ -753,21 +756,35 @@ const runUpdate = async (browserPath) => {
       const took = await settled('the new build in charge', (w) => !w.waiting && w.controlled && w.caches.length === 1);
       console.log(`[update] third visit: the new build in charge from the start (${took.caches.join(', ')})`);
       check(took.caches[0] === `frostwick-${b}`, `the cache kept is ${took.caches[0]}`);
-      await visited('third visit', { '/index.html': 1, '/index.js': 0, '/index.wasm': 0, '/index.data': 0, '/sw.js': 1 });
+      await visited('third visit', { '/index.html': 1, '/index.js': 0, '/index.wasm': 0, ...Object.fromEntries(PACKS.map((f) => [`/${f}`, 0])), '/sw.js': 1 });
     });
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
 };
 
+// The build's asset packs in download order (the first one is needed for the first frame).
+const PACKS = existsSync(join(site, 'packs.json')) ? JSON.parse(readFileSync(join(site, 'packs.json'), 'utf8')).map((p) => p.file) : [];
+const MESSAGES = { missing: 'missing on its web site', broken: 'arrived damaged', network: 'could not be downloaded',
+  offline: 'needs the network' };
+
 // A broken download or a browser without WebGL: a message and a way to retry, and the
-// game not left half-running.
+// game not left half-running. A file that arrives whole but shorter than the build says
+// is damaged, not the connection's fault.
 const FAULTS = [
-  { name: 'data-missing', fault: (p) => (p === '/index.data' ? 'missing' : null) },
-  { name: 'wasm-corrupt', fault: (p) => (p === '/index.wasm' ? 'corrupt' : null) },
-  { name: 'data-cut', fault: (p) => (p === '/index.data' ? 'cut' : null) },
+  { name: 'first-pack-missing', fault: (p) => (p === `/${PACKS[0]}` ? 'missing' : null), says: 'missing' },
+  { name: 'wasm-corrupt', fault: (p) => (p === '/index.wasm' ? 'corrupt' : null), says: 'broken' },
+  { name: 'first-pack-cut', fault: (p) => (p === `/${PACKS[0]}` ? 'cut' : null), says: 'network' },
+  { name: 'wasm-short', fault: (p) => (p === '/index.wasm' ? 'short' : null), says: 'broken' },
+  { name: 'first-pack-short', fault: (p) => (p === `/${PACKS[0]}` ? 'short' : null), says: 'broken' },
   { name: 'no-webgl', fault: () => null, noWebGL: true },
 ];
+// A pack fetched in the background that fails: the game plays on, and the message comes
+// when the child asks for what it holds (the first stage, from the mode selection).
+const LATE_FAULTS = ['missing', 'corrupt', 'cut', 'short'].map((how) => ({
+  name: `stage-pack-${how}`, says: { missing: 'missing', corrupt: 'broken', cut: 'network', short: 'broken' }[how],
+  fault: (p) => (p === `/${PACKS.find((f) => f.startsWith('Cake_Making'))}` ? how : null),
+}));
 
 // One short visit in a fresh browser: a server (breaking files as fault says), a new
 // profile, the page; body(page, context) runs the checks. Everything is cleaned up on every
@@ -814,20 +831,25 @@ const runSilent = (browserPath) => visit('fault no-audio', browserPath, {
   await page.screenshot({ path: join(out, 'fault-no-audio.png') });
 });
 
+// The failure message shown with its retry button: { message, running }.
+const failureShown = (page) => until(page, 'the failure message', () => {
+  const p = window.frostwick;
+  const retry = document.getElementById('retry');
+  return p && p.state === 'failed' && retry.offsetWidth > 0 && {
+    message: document.getElementById('message').textContent, running: !!(window.Module && window.Module.calledRun),
+    covered: !document.getElementById('cover').classList.contains('gone'),
+  };
+}, null, 30000);
+
 const runFault = (browserPath, f) => visit(`fault ${f.name}`, browserPath, {
   fault: f.fault, init: f.noWebGL ? () => { HTMLCanvasElement.prototype.getContext = () => null; } : undefined,
 }, async (page, context, server) => {
   await page.goto(server.url);
-  const seen = await until(page, 'the failure message', () => {
-    const p = window.frostwick;
-    const retry = document.getElementById('retry');
-    return p && p.state === 'failed' && retry.offsetWidth > 0 && {
-      message: document.getElementById('message').textContent, running: !!(window.Module && window.Module.calledRun),
-    };
-  }, null, 30000);
+  const seen = await failureShown(page);
   await page.screenshot({ path: join(out, `fault-${f.name}.png`) });
   console.log(`[fault ${f.name}] "${seen.message}"`);
   check(!seen.running, 'the game runs behind the failure message');
+  if (f.says) check(seen.message.includes(MESSAGES[f.says]), `the message is not the ${f.says} one`);
 });
 
 // A WebGL context lost for good: the game waits a few seconds for it, then says so with
@@ -850,15 +872,100 @@ const runLostForGood = (browserPath) => visit('fault context-lost', browserPath,
   check(a === null && /lost its picture/.test(seen), 'the game runs behind the message, or the message is not about the picture');
 });
 
-// The time to the first frame over a 10 Mbit/s link with 50 ms of latency (a figure, printed).
-const slowStart = (browserPath) => visit('10 Mbit/s', browserPath, {}, async (page, context, server) => {
+// The splash, the menu and the mode selection played from the replay in a 3:4 page (the
+// replay's own points), ending on the tap of a mode icon: `icon` 0 the kitchen, 1 decorating.
+async function toMode(page, icon) {
+  const finger = new Finger(page, null, false);
+  const blocks = replayBlocks();
+  await until(page, 'the first frame', () => window.frostwick && window.frostwick.firstFrameMs, null, 60000);
+  await play(page, finger, blocks.Splace_Screen, () => {});
+  await play(page, finger, blocks.Main_Screen.filter(([op]) => op !== 'wait'), () => {});
+  await sceneIs(page, 'Level_Screen', 20000);
+  await play(page, finger, [['tap', ...(icon ? ['234', '340'] : ['567', '768'])]], () => {});
+}
+
+// A stage's pack broken in the background: the game runs until the kitchen is chosen, then
+// the pack's message covers it (nothing of the stage drawn).
+const runLateFault = (browserPath, f) => visit(`fault ${f.name}`, browserPath, { fault: f.fault }, async (page, context, server) => {
+  await page.setViewportSize({ width: 600, height: 800 });
+  await page.goto(server.url);
+  await toMode(page, 0);
+  const seen = await failureShown(page);
+  await page.screenshot({ path: join(out, `fault-${f.name}.png`) });
+  console.log(`[fault ${f.name}] after the kitchen's tap: "${seen.message}"`);
+  check(seen.covered, 'the game is not covered by the message');
+  check(seen.message.includes(MESSAGES[f.says]), `the message is not the ${f.says} one`);
+  const scene = await inPage(page, () => JSON.parse(window.Module.ccall('frostwick_dump', 'string', [], [])).scene);
+  check(scene === 'Level_Screen', `the stage was built without its pack (${scene})`);
+});
+
+// Offline with only some packs kept: the kitchen, whose packs are kept, plays; decorating,
+// whose pack is not, says it needs the network. Never a black screen.
+const runOfflinePart = (browserPath) => visit('offline, some packs', browserPath, {}, async (page, context, server) => {
+  await page.setViewportSize({ width: 600, height: 800 });
+  await page.goto(server.url);
+  const lost = PACKS[PACKS.length - 1];
+  await until(page, 'every pack kept for offline play', async (f) => {
+    const names = [];
+    for (const k of await caches.keys()) for (const r of await (await caches.open(k)).keys()) names.push(new URL(r.url).pathname);
+    return navigator.serviceWorker.controller && f.every((p) => names.includes(`/${p}`));
+  }, PACKS, 60000);
+  await inPage(page, async (f) => {
+    for (const k of await caches.keys()) {
+      const c = await caches.open(k);
+      for (const r of await c.keys()) if (new URL(r.url).pathname === `/${f}`) await c.delete(r);
+    }
+  }, lost);
+  await context.setOffline(true);
+  for (const [icon, want] of [[0, 'Cake_Making'], [1, null]]) {
+    await page.reload();
+    await toMode(page, icon);
+    if (want) {
+      await sceneIs(page, want, 20000);
+      console.log(`[offline, some packs] ${lost} not kept: the kitchen plays offline`);
+    } else {
+      const seen = await failureShown(page);
+      await page.screenshot({ path: join(out, 'offline-some-packs.png') });
+      console.log(`[offline, some packs] decorating: "${seen.message}"`);
+      check(seen.message.includes(MESSAGES.offline), 'the message does not say the rest needs the network');
+    }
+  }
+});
+
+// The first frame over a 10 Mbit/s link with 50 ms of latency, at full CPU speed and at a
+// quarter of it (a cheap phone), each in a fresh browser, with the code and the first pack
+// before it (figures, printed); then the kitchen chosen as soon as it can be: its stage
+// comes (the figure says how long after the tap, and whether the mode waited for it).
+const slowStartAt = (browserPath, rate) => visit(`10 Mbit/s, CPU ${rate}x`, browserPath, {}, async (page, context, server) => {
+  await page.setViewportSize({ width: 600, height: 800 });
   const cdp = await context.newCDPSession(page);
   await cdp.send('Network.enable');
   await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 50, downloadThroughput: 10e6 / 8, uploadThroughput: 2e6 / 8 });
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+  const sizes = {}, names = {};
+  let shown = false;
+  cdp.on('Network.responseReceived', (e) => { names[e.requestId] = new URL(e.response.url).pathname.slice(1); });
+  cdp.on('Network.loadingFinished', (e) => { if (!shown && names[e.requestId]) sizes[names[e.requestId]] = e.encodedDataLength; });
   await page.goto(server.url);
-  await until(page, 'the first frame', () => window.frostwick && window.frostwick.firstFrameMs, null, 60000);
-  console.log(`[10 Mbit/s] first frame after ${await inPage(page, () => window.frostwick.firstFrameMs)} ms`);
+  const ms = await until(page, 'the first frame', () => window.frostwick && window.frostwick.firstFrameMs, null, 60000);
+  shown = true;
+  const first = ['index.wasm', 'index.js', PACKS[0]];
+  const kb = first.map((f) => sizes[f] ?? 0).reduce((a, b) => a + b, 0) / 1024;
+  console.log(`[10 Mbit/s] CPU ${rate}x: first frame after ${ms} ms; before it ${first.map((f) => `${f} ${Math.round((sizes[f] ?? 0) / 1024)} KB`).join(', ')} (${Math.round(kb)} KB)`);
+  await inPage(page, () => {
+    window.__sawSign = false;
+    setInterval(() => {
+      const d = window.frostwick.dump();
+      if (d && JSON.stringify(d.nodes).includes('Wait_Sign')) window.__sawSign = true;
+    }, 100);
+  });
+  await toMode(page, 0);
+  const t0 = Date.now();
+  await sceneIs(page, 'Cake_Making', 20000);
+  const sign = await inPage(page, () => window.__sawSign);
+  console.log(`[10 Mbit/s] CPU ${rate}x: the kitchen at once: its stage ${Date.now() - t0} ms after the tap, ${sign ? 'after a waiting sign' : 'no wait'}`);
 });
+const slowStart = async (browserPath) => [...await slowStartAt(browserPath, 1), ...await slowStartAt(browserPath, 4)];
 
 // ?debug in the address: the platform's line and every line of the game's log in the console.
 const runDebugConsole = (browserPath) => visit('?debug', browserPath, {}, async (page, context, server) => {
@@ -941,6 +1048,8 @@ async function main() {
   if (!only || only === 'update') failed += (await runUpdate(browserPath)).length;
   if (!only || only === 'faults') {
     for (const f of FAULTS) failed += (await runFault(browserPath, f)).length;
+    for (const f of LATE_FAULTS) failed += (await runLateFault(browserPath, f)).length;
+    failed += (await runOfflinePart(browserPath)).length;
     failed += (await runSilent(browserPath)).length;
     failed += (await runLostForGood(browserPath)).length;
   }

@@ -1,6 +1,19 @@
 # Writes the page of the browser build into OUT: index.html and sw.js with the build's
-# id and file list (sizes and SHA-256, checked by the page), the manifest and icons.
-set(files index.js index.wasm index.data)
+# id, file list (sizes and SHA-256, checked by the page) and asset packs (packs.json, by
+# pack.py), the manifest and icons.
+file(READ "${OUT}/packs.json" FW_PACKS)
+string(JSON count LENGTH "${FW_PACKS}")
+math(EXPR last "${count} - 1")
+set(files index.js index.wasm)
+set(FW_PACK_FILES "")
+foreach(i RANGE ${last})
+  string(JSON f GET "${FW_PACKS}" ${i} file)
+  list(APPEND files ${f})
+  if(FW_PACK_FILES)
+    string(APPEND FW_PACK_FILES ", ")
+  endif()
+  string(APPEND FW_PACK_FILES "'${f}'")
+endforeach()
 set(all "")
 set(list "")
 foreach(f ${files})

@@ -11,12 +11,13 @@ const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
   '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.png': 'image/png',
   '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.txt': 'text/plain',
+  '.pack': 'application/octet-stream',
 };
-const COMPRESS = new Set(['.html', '.js', '.wasm', '.data', '.json', '.webmanifest']);
+const COMPRESS = new Set(['.html', '.js', '.wasm', '.pack', '.json', '.webmanifest']);
 
 // Serves DIR on 127.0.0.1:PORT; resolves to { url, close(), server }. For tests, fault(path)
-// may return 'missing' (404), 'corrupt' (bytes changed, same size) or 'cut' (the connection
-// dropped half-way) to break one file.
+// may return 'missing' (404), 'corrupt' (bytes changed, same size), 'cut' (the connection
+// dropped half-way) or 'short' (its first half, sent whole) to break one file.
 export function serve(dir, port = 0, fault = () => null) {
   const root = normalize(dir + sep);
   const server = createServer((req, res) => {
@@ -44,9 +45,10 @@ export function serve(dir, port = 0, fault = () => null) {
       res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
       return;
     }
-    if (broken === 'corrupt' || broken === 'cut') {
-      const bytes = readFileSync(file);
+    if (broken === 'corrupt' || broken === 'cut' || broken === 'short') {
+      let bytes = readFileSync(file);
       if (broken === 'corrupt') for (let i = 0; i < bytes.length; i += 4096) bytes[i] ^= 0x5a;
+      if (broken === 'short') bytes = bytes.subarray(0, bytes.length >> 1);
       res.writeHead(200, { 'Content-Type': TYPES[ext] ?? 'application/octet-stream', 'Content-Length': bytes.length });
       if (broken === 'cut') res.write(bytes.subarray(0, bytes.length >> 1), () => res.destroy());
       else res.end(bytes);

@@ -16,6 +16,8 @@ Pictures Level_Pictures() { return Level_Screen::Scene_Pictures(); }
 Pictures Level_Screen::Scene_Pictures() {
     return {"LS_BG.png", "Btn_Home.png", "LS_Icon_0.png", "LS_Icon_1.png", "fx_dot.png"};
 }
+// Shown only while a chosen mode's files are still downloading (the browser).
+Pictures Level_Screen::Chosen_Pictures() { return {"LS_Wait.png"}; }
 // The first mode (the whole kitchen) only: the decoration stage and the menu are
 // built when chosen, as the fade hides it.
 Pictures Level_Screen::Next_Pictures() { return Cake_Making::Scene_Pictures(); }
@@ -93,11 +95,33 @@ bool Level_Screen::onTouchBegan(fw::Touch*, fw::Event*) {
     return true;
 }
 
+Pictures Level_Screen::Mode_Pictures(std::int32_t mode) {
+    if (mode != 0) return Join({Decoration_View::Scene_Pictures(), Decoration_View::Chosen_Pictures()});
+    return Join({Cake_Making::Scene_Pictures(), Cake_Making::Chosen_Pictures()});
+}
+
 void Level_Screen::ReplaceScene() {
-    if (Mode_Index != 0)
-        Fade_To(Decoration_View::createScene());
-    else
-        Fade_To(Cake_Making::createScene());
+    const Pictures files = Mode_Pictures(Mode_Index);
+    if (fw::packState(files) == fw::PackState::Coming) Show_Waiting();
+    When_Here(files, [this] {
+        if (Wait_Sign) Wait_Sign->removeFromParent();
+        Wait_Sign = nullptr;
+        if (Mode_Index != 0)
+            Fade_To(Decoration_View::createScene());
+        else
+            Fade_To(Cake_Making::createScene());
+    });
+}
+
+// A turning ring on the chosen icon, at its middle.
+void Level_Screen::Show_Waiting() {
+    if (Wait_Sign) return;
+    fw::Sprite* icon = Mode_Icon[Mode_Index];
+    Wait_Sign = icon->add(fw::Sprite::create("LS_Wait.png"), 5);
+    Wait_Sign->setName("Wait_Sign");
+    const fw::Size size = icon->getContentSize();
+    Wait_Sign->setPosition(size.width / 2, size.height / 2);
+    Wait_Sign->runAction(fw::repeatForever(fw::rotateBy(1.0f, 360.0f)));
 }
 
 void Level_Screen::ReplaceHome() { Fade_To(Main_Screen::createScene()); }

@@ -19,16 +19,21 @@ public:
     // The pictures it loads, and those decoded ahead while it runs.
     static Pictures Scene_Pictures();
     static Pictures Next_Pictures();
+    static Pictures Chosen_Pictures();
+    // What mode 0 or 1 shows first: it waits for them (Show_Waiting) until they are here.
+    static Pictures Mode_Pictures(std::int32_t mode);
     bool onTouchBegan(fw::Touch* touch, fw::Event* event) override;
 
     void ReplaceHome();
     void ReplaceScene();
+    void Show_Waiting();
 
     fw::Sprite* BG_Sprite = nullptr;
     std::int32_t Mode_Index = 0;  // 0 = make a cake, 1 = decorate
     fw::ParticleSystem* Play_Particle = nullptr;
     fw::Sprite* Home_Button = nullptr;
     fw::Sprite* Mode_Icon[2] = {nullptr, nullptr};
+    fw::Sprite* Wait_Sign = nullptr;  // on the chosen icon while its mode's files download
 };
 
 }  // namespace frostwick

@@ -1,5 +1,7 @@
 #include "game/scenes/Scene_Base.h"
 
+#include <iterator>
+
 #include "engine/audio.h"
 #include "engine/log.h"
 
@@ -9,13 +11,16 @@ void Play_Effect(const char* file) {
     fw::audio().playEffect(file ? file : "", false, 1.0f, 0.0f, 1.0f);
 }
 
+static const char* const kPraise[7] = {"NiceOne.mp3",   "Well_Done.mp3", "YouRock.mp3", "correct.mp3",
+                                       "Excellent.mp3", "Fantastic.mp3", "Great.mp3"};
+
 void Play_Appreciation() {
-    static const char* const kPraise[7] = {"NiceOne.mp3",   "Well_Done.mp3", "YouRock.mp3", "correct.mp3",
-                                           "Excellent.mp3", "Fantastic.mp3", "Great.mp3"};
     fw::log("Appriciation....");
     int r = fw::randomInt(1, 7);
     Play_Effect(kPraise[r - 1]);
 }
+
+Pictures Praise_Sounds() { return Pictures(std::begin(kPraise), std::end(kPraise)); }
 
 Pictures Join(std::initializer_list<Pictures> lists) {
     Pictures out;

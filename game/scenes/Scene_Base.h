@@ -37,9 +37,12 @@
 //                                       // demand (default none)
 //   static Pictures Next_Pictures();    // decoded ahead once its fade-in is over: the
 //                                       // scenes it goes to next
+// In the browser a scene's files may still be downloading (engine/asset_packs.h): the
+// next stage and the pictures decoded ahead wait for them (When_Here).
 
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -47,6 +50,7 @@
 #include <vector>
 
 #include "engine/action.h"
+#include "engine/asset_packs.h"
 #include "engine/engine.h"
 #include "engine/events.h"
 #include "engine/node.h"
@@ -67,6 +71,8 @@ void Play_Effect(const char* file);
 // Random praise: logs "Appriciation...." and plays one of seven voices.
 void Play_Appreciation();
 using Pictures = std::vector<std::string>;
+// The seven voices Play_Appreciation picks from.
+std::vector<std::string> Praise_Sounds();
 // The lists one after the other.
 Pictures Join(std::initializer_list<Pictures> lists);
 // The pattern's pictures numbered from `first` to `last` ("PA_Mold_%d.png", 1, 3).
@@ -151,8 +157,32 @@ public:
     }
     void BackSeen() { Fade_When_Free(Level_Scene()); }
     // A back press that was accepted wins over a hand-over due before its pulse ends.
+    // The next stage is built once its pictures are here.
     void NextScen() {
-        if (!Going_Back) Fade_When_Free(T::Next_Scene());
+        When_Here(T::Next_Pictures(), [this] {
+            if (!Going_Back) Fade_When_Free(T::Next_Scene());
+        });
+    }
+
+    // Runs `go` once every file of `files` is here: at once with plain files; in the
+    // browser, looking again every 0.1 s until this scene is left.
+    // A pack that failed stops it there (the page says so).
+    void When_Here(Pictures files, std::function<void()> go) {
+        switch (fw::packState(files)) {
+        case fw::PackState::Here:
+            go();
+            return;
+        case fw::PackState::Failed:
+            for (const std::string& f : files)
+                if (fw::packState(f) == fw::PackState::Failed) return fw::packNeeded(f);
+            return;
+        case fw::PackState::Coming:
+            scheduleOnce([this, wanted = std::move(files), then = std::move(go)]() mutable {
+                auto* scene = dynamic_cast<fw::Scene*>(getParent());
+                if (!Going_Back && scene && !scene->isLeft()) When_Here(std::move(wanted), std::move(then));
+            }, 0.1f);
+            return;
+        }
     }
 
     void onKeyReleased(int keyCode) override {
@@ -200,11 +230,18 @@ protected:
     // Once this scene runs alone (its fade-in over, so its own pictures are mostly in,
     // and those of the scene before it gone), the pictures of the scenes it goes to
     // next are decoded ahead.
+    // In the browser, only once they are here (never a placeholder for one still coming).
     void Prefetch_When_Shown() {
         scheduleOnce([this] {
-            if (getParent() == fw::director().getRunningScene() && fw::Engine::get().sceneSettled())
-                fw::textures().prefetch(T::Next_Pictures());
-            else
+            if (getParent() != fw::director().getRunningScene() || !fw::Engine::get().sceneSettled()) {
+                Prefetch_When_Shown();
+                return;
+            }
+            const Pictures next = T::Next_Pictures();
+            const fw::PackState state = fw::packState(next);
+            if (state == fw::PackState::Here)
+                fw::textures().prefetch(next);
+            else if (state == fw::PackState::Coming)
                 Prefetch_When_Shown();
         }, 0.1f);
     }

@@ -62,3 +62,21 @@ def icon_make():
 @picture("LS_Icon_1.png", (SIZE, SIZE), "mode icon at (234, 340) shown at 0.8 (304): spans 82..386, 188..492")
 def icon_decorate():
     return badge(P.PINK, decorated, "DECORATE")()
+
+
+WAIT = 168
+
+
+@picture("LS_Wait.png", (WAIT, WAIT), "waiting sign turning at the middle of a chosen mode icon (380) while its stage downloads")
+def wait_sign():
+    """Eight sprinkle-coloured dots on a soft white disc, growing round the ring: turned, it reads as waiting."""
+    import math
+    c = Canvas(WAIT, WAIT, 4)
+    mid = WAIT / 2
+    c.ellipse(mid, mid, mid - 6, fill=(255, 255, 255, 215), outline=None)
+    for i in range(8):
+        a = math.radians(-90 + i * 45)
+        r = 9 + i * 1.6
+        color = P.SPRINKLES[i % len(P.SPRINKLES)]
+        c.ellipse(mid + math.cos(a) * 52, mid + math.sin(a) * 52, r, fill=color, ow=3)
+    return c.result()
