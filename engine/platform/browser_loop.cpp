@@ -4,12 +4,14 @@
 // what the page may read: the dump and the frame times.
 #include <SDL.h>
 #include <emscripten.h>
+#include <emscripten/heap.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/dump.h"
 #include "engine/engine.h"
@@ -28,6 +30,15 @@ struct SlowFrame {
     std::string scene;
 };
 FrameTimes<SlowFrame> gFrameTimes(0.25, 400, 5);
+
+// The same per scene name, in the order the scenes first ran: frames, those past
+// 1/60 s and the longest.
+struct SceneFrames {
+    std::string scene;
+    std::uint64_t frames = 0, over = 0;
+    double maxMs = 0;
+};
+std::vector<SceneFrames> gSceneFrames;
 
 Engine* gPageEngine = nullptr;  // the engine the page may ask for a dump
 class BrowserLoop;
@@ -80,8 +91,12 @@ public:
     bool frame() {
         const double began = emscripten_get_now();
         const bool more = step();
-        gFrameTimes.add(emscripten_get_now() - began,
-                        [&] { return SlowFrame{gFrameTimes.count(), sceneName()}; });
+        const double ms = emscripten_get_now() - began;
+        gFrameTimes.add(ms, [&] { return SlowFrame{gFrameTimes.count(), sceneName()}; });
+        SceneFrames& scene = sceneFrames();
+        ++scene.frames;
+        scene.over += ms > 1000.0 / 60;
+        scene.maxMs = std::max(scene.maxMs, ms);
         if (!more && engine_.director().hasEnded()) {
             emscripten_run_script("if (Module.onGameEnded) Module.onGameEnded();");
         }
@@ -151,8 +166,21 @@ private:
         if (s != namedScene_) {
             namedScene_ = s;
             sceneName_ = s ? engine_.director().runningSceneName() : "-";
+            sceneAt_ = kNoScene;
         }
         return sceneName_.c_str();
+    }
+
+    // The running scene's entry in gSceneFrames, made the first time its name runs.
+    SceneFrames& sceneFrames() {
+        sceneName();
+        if (sceneAt_ == kNoScene) {
+            auto it = std::find_if(gSceneFrames.begin(), gSceneFrames.end(),
+                                   [&](const SceneFrames& f) { return f.scene == sceneName_; });
+            sceneAt_ = static_cast<std::size_t>(it - gSceneFrames.begin());
+            if (it == gSceneFrames.end()) gSceneFrames.push_back(SceneFrames{sceneName_});
+        }
+        return gSceneFrames[sceneAt_];
     }
 
     Engine& engine_;
@@ -165,6 +193,8 @@ private:
     bool waiting_ = false;  // the page asked the game to wait
     const Scene* namedScene_ = nullptr;
     std::string sceneName_ = "-";
+    static constexpr std::size_t kNoScene = ~std::size_t(0);
+    std::size_t sceneAt_ = kNoScene;  // sceneName_'s entry in gSceneFrames
 };
 
 }  // namespace
@@ -206,7 +236,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* frostwick_frames() {
         text += slow.what.scene;  // class names: nothing to escape
         text += "\"}";
     }
-    text += "]}";
+    text += "],\"scenes\":[";
+    for (std::size_t i = 0; i < gSceneFrames.size(); ++i) {
+        const SceneFrames& f = gSceneFrames[i];
+        text += i ? ",{\"scene\":\"" : "{\"scene\":\"";
+        text += f.scene;
+        char one[96];
+        std::snprintf(one, sizeof one, "\",\"frames\":%llu,\"over_16ms\":%llu,\"max_ms\":%.2f}",
+                      static_cast<unsigned long long>(f.frames), static_cast<unsigned long long>(f.over), f.maxMs);
+        text += one;
+    }
+    std::snprintf(head, sizeof head, "],\"heap_bytes\":%zu}", emscripten_get_heap_size());
+    text += head;
     return text.c_str();
 }
 
