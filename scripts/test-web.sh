@@ -2,8 +2,9 @@
 # The browser test: builds the web version (scripts/web.sh), installs what is missing (Debian's
 # chromium, webkit2gtk-driver, firefox-esr and pulseaudio; playwright-core and ws in web/tools)
 # and plays the game in three engines at once: Chromium on a phone, a tablet and a landscape
-# screen (web/check.mjs), WebKit (web/check-webkit.mjs) and Firefox (web/check-firefox.mjs).
-#   bash scripts/test-web.sh [--only chromium|webkit|firefox|phone|tablet|landscape|faults|update]
+# screen (web/check.mjs), WebKit (web/check-webkit.mjs) and Firefox (web/check-firefox.mjs),
+# beside a short run of the phone benchmark (web/bench.mjs --smoke) so that it keeps working.
+#   bash scripts/test-web.sh [--only chromium|webkit|firefox|phone|tablet|landscape|faults|update|bench]
 # First it checks that the seeded draws are the desktop's. Screenshots and logs go to
 # build/web-check/. Exit 0 when every engine passed.
 set -euo pipefail
@@ -13,18 +14,18 @@ only=""
 case "${1:-}" in
 "") ;;
 --only) only=${2:-} ;;
--h | --help) sed -n 2,8p "$0"; exit 0 ;;
+-h | --help) sed -n 2,9p "$0"; exit 0 ;;
 *) echo "test-web.sh: unknown option '$1'" >&2; exit 2 ;;
 esac
 case "$only" in
-"") engines=(chromium webkit firefox) ;;
-chromium | webkit | firefox) engines=("$only") ;;
+"") engines=(chromium webkit firefox bench) ;;
+chromium | webkit | firefox | bench) engines=("$only") ;;
 phone | tablet | landscape | faults | update) engines=(chromium) ;;
-*) echo "test-web.sh: --only takes chromium, webkit, firefox, phone, tablet, landscape, faults or update" >&2; exit 2 ;;
+*) echo "test-web.sh: --only takes chromium, webkit, firefox, phone, tablet, landscape, faults, update or bench" >&2; exit 2 ;;
 esac
 
-declare -A PACKAGES=([chromium]=chromium [webkit]=webkit2gtk-driver [firefox]="firefox-esr pulseaudio")
-declare -A RUNNER=([chromium]=web/check.mjs [webkit]=web/check-webkit.mjs [firefox]=web/check-firefox.mjs)
+declare -A PACKAGES=([chromium]=chromium [webkit]=webkit2gtk-driver [firefox]="firefox-esr pulseaudio" [bench]=chromium)
+declare -A RUNNER=([chromium]=web/check.mjs [webkit]=web/check-webkit.mjs [firefox]=web/check-firefox.mjs [bench]=web/bench.mjs)
 
 bash scripts/web.sh
 packages=()
@@ -53,6 +54,7 @@ t0=$SECONDS
 for e in "${engines[@]}"; do
     args=()
     if [ "$e" = chromium ] && [ -n "$only" ] && [ "$only" != chromium ]; then args=(--only "$only"); fi
+    if [ "$e" = bench ]; then args=(--smoke); fi
     node "${RUNNER[$e]}" "${args[@]}" > >(tee "build/web-check/$e.out") 2>&1 &
     ENGINE[$!]=$e
 done
