@@ -5,9 +5,10 @@
 // main-thread time per frame (window.frostwick.frames(): frames over 16.7 ms by scene, p50,
 // p99, the longest), the first frame, the longest task until it, the page's weight as received
 // (gzipped) and the wasm memory at the end. Figures only: it fails when the game does not play.
-//   bash scripts/bench-web.sh [--runs N] [--throttle 1,4,6] [--until SCENE] [--smoke]
-// --until ends a run once SCENE's block has been played; --smoke is one short run at 4x (the
-// menu and the mode selection). The runs' figures also go to build/web-check/bench.json.
+//   bash scripts/bench-web.sh [--runs N] [--throttle 1,4,6] [--until SCENE] [--jobs J] [--smoke]
+// --until ends a run once SCENE's block has been played; --jobs plays J runs at once (sooner
+// done, each run then slowed by the others); --smoke is one short run at 4x (the menu and the
+// mode selection). The runs' figures also go to build/web-check/bench.json.
 import { createRequire } from 'node:module';
 import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -25,7 +26,7 @@ const PHONE = VIEWPORTS.find((v) => v.name === 'phone');
 const LINK = { offline: false, latency: 50, downloadThroughput: 10e6 / 8, uploadThroughput: 2e6 / 8 };
 
 function options(argv) {
-  const o = { runs: 3, throttles: [1, 4, 6], until: null };
+  const o = { runs: 3, throttles: [1, 4, 6], until: null, jobs: 1 };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
     const value = () => {
@@ -35,19 +36,21 @@ function options(argv) {
     if (a === '--runs') o.runs = Number(value());
     else if (a === '--throttle') o.throttles = value().split(',').map(Number);
     else if (a === '--until') o.until = value();
+    else if (a === '--jobs') o.jobs = Number(value());
     else if (a === '--smoke') Object.assign(o, { runs: 1, throttles: [4], until: 'Level_Screen' });
-    else throw new Failure(`unknown option '${a}' (--runs N, --throttle 1,4,6, --until SCENE, --smoke)`);
+    else throw new Failure(`unknown option '${a}' (--runs N, --throttle 1,4,6, --until SCENE, --jobs J, --smoke)`);
   }
   check(Number.isInteger(o.runs) && o.runs >= 1 && o.runs <= 50, '--runs takes a whole number from 1 to 50');
+  check(Number.isInteger(o.jobs) && o.jobs >= 1 && o.jobs <= 9, '--jobs takes a whole number from 1 to 9');
   check(o.throttles.length > 0 && o.throttles.every((t) => t >= 1 && t <= 20), '--throttle takes rates from 1 to 20, as 1,4,6');
   return o;
 }
 
 // In the page before its own scripts: the long tasks, the moment the first frame is seen
-// (checked at each animation frame, so at most a frame late), and the time between the
-// browser's frames (a running average) for the drags below.
+// (checked at each animation frame, so at most a frame late), and the browser's frames, counted
+// and the time between them (a running average), for the drags below.
 function watchStart() {
-  const seen = window.__fwBench = { longTasks: [], firstFrameAt: null, frameMs: 16.7 };
+  const seen = window.__fwBench = { longTasks: [], firstFrameAt: null, frameMs: 16.7, frames: 0 };
   try {
     new PerformanceObserver((list) => {
       for (const e of list.getEntries()) if (seen.longTasks.length < 10000) seen.longTasks.push([e.startTime, e.duration]);
@@ -59,54 +62,77 @@ function watchStart() {
     if (seen.firstFrameAt === null && f && f.firstFrameMs !== null) seen.firstFrameAt = performance.now();
     if (last !== null) seen.frameMs += (Math.min(t - last, 1000) - seen.frameMs) / 8;
     last = t;
+    ++seen.frames;
     requestAnimationFrame(look);
   };
   requestAnimationFrame(look);
 }
 
 // scenario.mjs's Browser on a Playwright page: scripts through CDP without a user gesture, the
-// W3C pointer actions of its gestures as CDP touches. A drag moves once a frame for as many
-// frames as the replay plays it headless (60 a second of the drag): the browser hands the
-// page one move a frame, and where a stage counts moves, as the pen's colouring does, a slow
-// frame rate makes the drag last longer, not do less. The moves are paced by the page's own
-// time between frames, each sent without waiting for its answer.
+// W3C pointer actions of its gestures as CDP touches. A drag lasts as many of the page's
+// frames as the replay gives it headless (60 a second of the drag), with a move in each: the
+// browser hands the page one move a frame, and where a stage counts moves, as the pen's
+// colouring does, a slow frame rate makes the drag last longer, not do less. Its moves are
+// sent twice a frame's time, each without waiting for its answer; past the drag's end the
+// finger rubs on the spot until the frames are done.
 function touchBrowser(page, cdp) {
   const touch = (type, touchPoints) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
+  // The finger along `path` ({x, y, t} from t = 0 ms) over the page's frames; where it ends.
+  async function drag(path) {
+    const total = path.at(-1).t;
+    const n = Math.max(1, Math.round((total * 60) / 1000));
+    const start = await inPage(page, () => ({ frameMs: window.__fwBench.frameMs, frames: window.__fwBench.frames }));
+    const gap = Math.max(1000 / 60, start.frameMs) / 2;
+    const along = (k) => {
+      const t = k * total;
+      const i = Math.max(1, path.findIndex((p) => p.t >= t));
+      const [p, q] = [path[i - 1], path[i]];
+      const f = q.t > p.t ? (t - p.t) / (q.t - p.t) : 1;
+      return { x: p.x + (q.x - p.x) * f, y: p.y + (q.y - p.y) * f };
+    };
+    const moves = [];
+    let passed = 0;
+    let asking = null;
+    let at = path[0];
+    const t0 = Date.now();
+    for (let i = 1; i <= 2 * n || passed < n; ++i) {
+      at = along(Math.min(i, 2 * n) / (2 * n));
+      if (i > 2 * n) at = { x: at.x + (i % 2), y: at.y };  // rubbing on the spot
+      moves.push(touch('touchMove', [at]));
+      asking ??= inPage(page, () => window.__fwBench.frames).then((f) => { passed = f - start.frames; asking = null; });
+      if (Date.now() - t0 > 600000) throw new Failure(`a drag of ${n} frames did not end in 10 minutes`);
+      await sleep(Math.max(0, t0 + i * gap - Date.now()));
+    }
+    await asking;
+    await Promise.all(moves);
+    return at;
+  }
+
   return {
     pointerType: 'touch',
     run: (fn, arg) => inPage(page, fn, arg),
     async perform(sources) {
+      const actions = sources[0].actions;
       let at = null;
-      let down = false;
-      for (const a of sources[0].actions) {
-        if (a.type === 'pause') {
-          await sleep(a.duration ?? 0);
-        } else if (a.type === 'pointerMove' && down && a.duration) {
-          const n = Math.max(1, Math.round((a.duration * 60) / 1000));
-          const frameMs = Math.max(1000 / 60, await inPage(page, () => window.__fwBench.frameMs));
-          const from = at;
-          const moves = [];
-          const t0 = Date.now();
-          for (let i = 1; i <= n; ++i) {
-            at = { x: from.x + ((a.x - from.x) * i) / n, y: from.y + ((a.y - from.y) * i) / n };
-            moves.push(touch('touchMove', [at]));
-            const due = t0 + i * frameMs;
-            if (due > Date.now()) await sleep(due - Date.now());
-          }
-          await Promise.all(moves);
-        } else if (a.type === 'pointerMove') {
-          at = { x: a.x, y: a.y };
-          if (down) await touch('touchMove', [at]);
-        } else if (a.type === 'pointerDown') {
-          down = true;
+      for (let j = 0; j < actions.length; ++j) {
+        const a = actions[j];
+        if (a.type === 'pause') await sleep(a.duration ?? 0);
+        else if (a.type === 'pointerMove') at = { x: a.x, y: a.y };
+        else if (a.type === 'pointerUp') await touch('touchEnd', []);
+        else if (a.type === 'pointerDown') {
           await touch('touchStart', [at]);
-        } else if (a.type === 'pointerUp') {
-          down = false;
-          await touch('touchEnd', []);
+          // The moves up to the finger's lift, as one path.
+          const path = [{ ...at, t: 0 }];
+          for (; actions[j + 1]?.type === 'pointerMove'; ++j) {
+            const m = actions[j + 1];
+            path.push({ x: m.x, y: m.y, t: path.at(-1).t + (m.duration ?? 0) });
+          }
+          if (path.length > 1) at = await drag(path);
         }
       }
     },
   };
+
 }
 
 // The replay's blocks in order, each with the game time the replay has reached at its start;
@@ -155,7 +181,7 @@ async function runOnce(browserPath, steps, rate, log) {
           : `the page ${window.frostwick.state}`;
       }).catch(() => 'the page not answering');
       await page.screenshot({ path: join(out, `bench-${rate}x-failed.png`) }).catch(() => {});
-      if (e instanceof Failure) throw new Failure(`${rate}x: ${e.message} (${at}, ${Math.round((Date.now() - v.t0) / 1000)} s in)`);
+      if (e instanceof Failure) throw new Failure(`${e.message} (${at}, ${Math.round((Date.now() - v.t0) / 1000)} s in)`);
       throw e;
     }
   } finally {
@@ -180,7 +206,7 @@ async function playThrough(v, steps) {
       return d && d.scene === name && !d.transition && d.time >= at;
     }, step, 90000);
     await play(browser, step.ops, () => {});
-    v.log(`  ${step.name} played by ${Math.round((Date.now() - v.t0) / 1000)} s`);
+    v.log(`: ${step.name} played by ${Math.round((Date.now() - v.t0) / 1000)} s`);
   }
   const end = await browser.run(() => {
     const f = window.frostwick;
@@ -190,7 +216,7 @@ async function playThrough(v, steps) {
       startTask: b.longTasks.filter(([t]) => t <= upTo).reduce((m, [, d]) => Math.max(m, d), 0) };
   });
   check(end.state === 'running', `the game stopped: ${end.error}`);
-  if (v.errors.length) v.log(`  page errors: ${v.errors.join(' | ')}`);
+  if (v.errors.length) v.log(`: page errors: ${v.errors.join(' | ')}`);
   const f = end.frames;
   return {
     throttle: v.rate, seconds: Math.round((Date.now() - v.t0) / 1000), end: end.scene, firstFrameMs: first.ms,
@@ -239,21 +265,35 @@ async function main() {
   if (!existsSync(join(site, 'index.html'))) throw new Failure('no build/web/index.html; run bash scripts/web.sh first');
   const browserPath = chromiumPath();
   const steps = plan(replayBlocks(), o.until);
-  const runs = [];
-  const code = await runEngine('bench', 900 * o.runs * o.throttles.length, async ({ log }) => {
+  // Run by run, a throttle each: players at once take different throttles.
+  const todo = Array.from({ length: o.runs }, (_, i) => o.throttles.map((rate) => ({ rate, label: `${rate}x #${i + 1}` }))).flat();
+  const done = [];
+  const code = await runEngine('bench', 1800 * Math.ceil(todo.length / o.jobs), async ({ log }) => {
     log(`the phone (${PHONE.width}x${PHONE.height} at ${PHONE.scale}x, touch) over 10 Mbit/s and 50 ms, `
-      + `${steps[0].name} to ${steps.at(-1).name}; ${o.runs} run(s) at ${o.throttles.map((t) => `${t}x`).join(', ')}`);
-    for (const rate of o.throttles) {
-      for (let i = 1; i <= o.runs; ++i) {
-        const r = await runOnce(browserPath, steps, rate, log);
-        runs.push(r);
-        log(`${rate}x #${i}: ${group(r.frames)} frames in ${r.seconds} s, ${r.over} over 16.7 ms, p50 ${r.p50} / p99 ${r.p99} / `
+      + `${steps[0].name} to ${steps.at(-1).name}; ${o.runs} run(s) at ${o.throttles.map((t) => `${t}x`).join(', ')}`
+      + `${o.jobs > 1 ? `, ${o.jobs} at once` : ''}`);
+    // Runs taken in turn by `jobs` players; after a failure none starts.
+    let next = 0;
+    let failed = false;
+    const player = async () => {
+      while (next < todo.length && !failed) {
+        const k = next++;
+        const { rate, label } = todo[k];
+        const r = await runOnce(browserPath, steps, rate, (t) => log(`${label}${t}`)).catch((e) => {
+          failed = true;
+          throw e instanceof Failure ? new Failure(`${label}: ${e.message}`) : e;
+        });
+        done[k] = r;
+        log(`${label}: ${group(r.frames)} frames in ${r.seconds} s, ${r.over} over 16.7 ms, p50 ${r.p50} / p99 ${r.p99} / `
           + `longest ${r.max} ms; first frame ${r.firstFrameMs} ms, longest task until it ${r.startTaskMs} ms; `
           + `${group(Math.round(r.pageBytes / 1024))} KiB received, ${(r.heapBytes / 1048576).toFixed(1)} MiB of wasm memory; ended in ${r.end}`);
-        log(`  slowest: ${r.slowest.map((f) => `${f.ms} ms (frame ${f.frame}, ${f.scene})`).join(', ')}`);
+        log(`${label} over 16.7 ms by scene: ${r.scenes.map((f) => `${f.scene} ${f.over_16ms} (longest ${f.max_ms} ms)`).join(', ')}`);
+        log(`${label} slowest: ${r.slowest.map((f) => `${f.ms} ms (frame ${f.frame}, ${f.scene})`).join(', ')}`);
       }
-    }
+    };
+    await Promise.all(Array.from({ length: o.jobs }, player));
   });
+  const runs = done.filter(Boolean);
   if (runs.length) console.log(`\nmain-thread time per frame (window.frostwick.frames()), CPU throttled by CDP:\n${table(runs)}`);
   mkdirSync(out, { recursive: true });
   writeFileSync(join(out, 'bench.json'), JSON.stringify({ phone: PHONE, link: LINK, steps: steps.map((s) => s.name), runs }, null, 1) + '\n');
