@@ -3,7 +3,7 @@
 # what is missing (Debian's chromium; playwright-core and ws in web/tools) and plays the build
 # from the splash to the decorated cake in Chromium's phone over 10 Mbit/s at each CPU
 # throttle (web/bench.mjs), printing one table of figures. Nothing is asserted on them.
-#   bash scripts/bench-web.sh [--runs N] [--throttle 1,4,6] [--until SCENE] [--smoke]
+#   bash scripts/bench-web.sh [--runs N] [--throttle 1,4,6] [--until SCENE] [--jobs J] [--smoke]
 # Exit 0 when every run played through; the figures also go to build/web-check/bench.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -69,8 +69,8 @@ function watchStart() {
 }
 
 // scenario.mjs's Browser on a Playwright page: scripts through CDP without a user gesture, the
-// W3C pointer actions of its gestures as CDP touches. A drag lasts as many of the page's
-// frames as the replay gives it headless (60 a second of the drag), with a move in each: the
+// W3C pointer actions of its gestures as CDP touches. A drag lasts at least as many of the
+// page's frames as the replay gives it headless (60 a second of the drag), with moves in each: the
 // browser hands the page one move a frame, and where a stage counts moves, as the pen's
 // colouring does, a slow frame rate makes the drag last longer, not do less. Its moves are
 // sent twice a frame's time, each without waiting for its answer; past the drag's end the
@@ -80,7 +80,9 @@ function touchBrowser(page, cdp) {
   // The finger along `path` ({x, y, t} from t = 0 ms) over the page's frames; where it ends.
   async function drag(path) {
     const total = path.at(-1).t;
-    const n = Math.max(1, Math.round((total * 60) / 1000));
+    // Half as many frames again: the browser joins some moves (two in one frame), and the
+    // replay's slow rubs have little to spare.
+    const n = Math.max(1, Math.round((total * 90) / 1000));
     const start = await inPage(page, () => ({ frameMs: window.__fwBench.frameMs, frames: window.__fwBench.frames }));
     const gap = Math.max(1000 / 60, start.frameMs) / 2;
     const along = (k) => {
@@ -272,17 +274,21 @@ async function main() {
     log(`the phone (${PHONE.width}x${PHONE.height} at ${PHONE.scale}x, touch) over 10 Mbit/s and 50 ms, `
       + `${steps[0].name} to ${steps.at(-1).name}; ${o.runs} run(s) at ${o.throttles.map((t) => `${t}x`).join(', ')}`
       + `${o.jobs > 1 ? `, ${o.jobs} at once` : ''}`);
-    // Runs taken in turn by `jobs` players; after a failure none starts.
+    // Runs taken in turn by `jobs` players; one that fails is said and the others go on.
     let next = 0;
-    let failed = false;
+    const failures = [];
     const player = async () => {
-      while (next < todo.length && !failed) {
+      while (next < todo.length) {
         const k = next++;
         const { rate, label } = todo[k];
-        const r = await runOnce(browserPath, steps, rate, (t) => log(`${label}${t}`)).catch((e) => {
-          failed = true;
-          throw e instanceof Failure ? new Failure(`${label}: ${e.message}`) : e;
-        });
+        let r;
+        try {
+          r = await runOnce(browserPath, steps, rate, (t) => log(`${label}${t}`));
+        } catch (e) {
+          failures.push(`${label}: ${e instanceof Failure ? e.message : e.stack ?? e}`);
+          log(`${label} did not play through: ${failures.at(-1)}`);
+          continue;
+        }
         done[k] = r;
         log(`${label}: ${group(r.frames)} frames in ${r.seconds} s, ${r.over} over 16.7 ms, p50 ${r.p50} / p99 ${r.p99} / `
           + `longest ${r.max} ms; first frame ${r.firstFrameMs} ms, longest task until it ${r.startTaskMs} ms; `
@@ -292,6 +298,7 @@ async function main() {
       }
     };
     await Promise.all(Array.from({ length: o.jobs }, player));
+    check(failures.length === 0, `${failures.length} of ${todo.length} run(s) did not play through: ${failures.join('; ')}`);
   });
   const runs = done.filter(Boolean);
   if (runs.length) console.log(`\nmain-thread time per frame (window.frostwick.frames()), CPU throttled by CDP:\n${table(runs)}`);
@@ -300,7 +307,8 @@ async function main() {
   return code;
 }
 
-process.exitCode = await main().catch((e) => {
+// Out at once (Playwright's exit handler closes any browser left).
+process.exit(await main().catch((e) => {
   console.error(`bench: ${e instanceof Failure ? e.message : e.stack ?? e}`);
   return e instanceof Failure ? 2 : 1;
-});
+}));
