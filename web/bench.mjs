@@ -69,19 +69,17 @@ function watchStart() {
 }
 
 // scenario.mjs's Browser on a Playwright page: scripts through CDP without a user gesture, the
-// W3C pointer actions of its gestures as CDP touches. A drag lasts at least as many of the
-// page's frames as the replay gives it headless (60 a second of the drag), with moves in each: the
-// browser hands the page one move a frame, and where a stage counts moves, as the pen's
-// colouring does, a slow frame rate makes the drag last longer, not do less. Its moves are
-// sent twice a frame's time, each without waiting for its answer; past the drag's end the
-// finger rubs on the spot until the frames are done.
+// W3C pointer actions of its gestures as CDP touches. A drag lasts half as many of the page's
+// frames again as the replay gives it headless (90 a second of the drag), with moves in each:
+// the browser hands the page at most one move a frame (it joins some), and where a stage counts
+// moves, as the pen's colouring does, a slow frame rate makes the drag last longer, not do
+// less. Its moves are sent twice a frame's time, each without waiting for its answer; past the
+// drag's end the finger rubs on the spot until the frames are done.
 function touchBrowser(page, cdp) {
   const touch = (type, touchPoints) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
   // The finger along `path` ({x, y, t} from t = 0 ms) over the page's frames; where it ends.
   async function drag(path) {
     const total = path.at(-1).t;
-    // Half as many frames again: the browser joins some moves (two in one frame), and the
-    // replay's slow rubs have little to spare.
     const n = Math.max(1, Math.round((total * 90) / 1000));
     const start = await inPage(page, () => ({ frameMs: window.__fwBench.frameMs, frames: window.__fwBench.frames }));
     const gap = Math.max(1000 / 60, start.frameMs) / 2;
