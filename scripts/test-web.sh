@@ -3,8 +3,9 @@
 # chromium, webkit2gtk-driver, firefox-esr and pulseaudio; playwright-core, ws and seedrandom in
 # web/tools) and plays the game in three engines at once: Chromium on a phone, a tablet and a
 # landscape screen (web/check.mjs), WebKit (web/check-webkit.mjs) and Firefox
-# (web/check-firefox.mjs); beside them the monkey plays a minute on the phone (web/monkey.mjs).
-#   bash scripts/test-web.sh [--only chromium|webkit|firefox|phone|tablet|landscape|faults|update]
+# (web/check-firefox.mjs); beside them the monkey plays a minute on the phone (web/monkey.mjs)
+# and a short run of the phone benchmark (web/bench.mjs --smoke) keeps it working.
+#   bash scripts/test-web.sh [--only chromium|webkit|firefox|phone|tablet|landscape|faults|update|bench]
 #   bash scripts/test-web.sh --only monkey [--seed N] [--seconds S]
 # First it checks that the seeded draws are the desktop's. Screenshots and logs go to
 # build/web-check/. Exit 0 when every engine passed.
@@ -15,7 +16,7 @@ only=""
 case "${1:-}" in
 "") ;;
 --only) only=${2:-}; shift 2 || shift ;;
--h | --help) sed -n 2,10p "$0"; exit 0 ;;
+-h | --help) sed -n 2,11p "$0"; exit 0 ;;
 *) echo "test-web.sh: unknown option '$1'" >&2; exit 2 ;;
 esac
 monkey_args=("$@")
@@ -24,14 +25,14 @@ if [ ${#monkey_args[@]} -gt 0 ] && [ "$only" != monkey ]; then
     exit 2
 fi
 case "$only" in
-"") engines=(chromium webkit firefox monkey) ;;
-chromium | webkit | firefox | monkey) engines=("$only") ;;
+"") engines=(chromium webkit firefox monkey bench) ;;
+chromium | webkit | firefox | monkey | bench) engines=("$only") ;;
 phone | tablet | landscape | faults | update) engines=(chromium) ;;
-*) echo "test-web.sh: --only takes chromium, webkit, firefox, monkey, phone, tablet, landscape, faults or update" >&2; exit 2 ;;
+*) echo "test-web.sh: --only takes chromium, webkit, firefox, monkey, bench, phone, tablet, landscape, faults or update" >&2; exit 2 ;;
 esac
 
-declare -A PACKAGES=([chromium]=chromium [webkit]=webkit2gtk-driver [firefox]="firefox-esr pulseaudio" [monkey]=chromium)
-declare -A RUNNER=([chromium]=web/check.mjs [webkit]=web/check-webkit.mjs [firefox]=web/check-firefox.mjs [monkey]=web/monkey.mjs)
+declare -A PACKAGES=([chromium]=chromium [webkit]=webkit2gtk-driver [firefox]="firefox-esr pulseaudio" [monkey]=chromium [bench]=chromium)
+declare -A RUNNER=([chromium]=web/check.mjs [webkit]=web/check-webkit.mjs [firefox]=web/check-firefox.mjs [monkey]=web/monkey.mjs [bench]=web/bench.mjs)
 
 bash scripts/web.sh
 packages=()
@@ -62,6 +63,7 @@ for e in "${engines[@]}"; do
     args=()
     if [ "$e" = chromium ] && [ -n "$only" ] && [ "$only" != chromium ]; then args=(--only "$only"); fi
     if [ "$e" = monkey ]; then args=("${monkey_args[@]}"); fi
+    if [ "$e" = bench ]; then args=(--smoke); fi
     node "${RUNNER[$e]}" "${args[@]}" > >(tee "build/web-check/$e.out") 2>&1 &
     ENGINE[$!]=$e
 done

@@ -15,12 +15,11 @@
 //   bash scripts/web.sh && (cd web/tools && npm ci) && node web/check.mjs [--only phone]
 // Screenshots and the page's log go to build/web-check/. Exit 0 when every check passed.
 import { createRequire } from 'node:module';
-import { execFileSync } from 'node:child_process';
 import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { replayBlocks, throughLayer } from './scenario.mjs';
+import { CHROMIUM_ARGS, VIEWPORTS, chromiumPath, inPage, replayBlocks, throughLayer } from './scenario.mjs';
 import { serve } from './serve.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -33,42 +32,9 @@ const out = join(root, 'build', 'web-check');
 const MAX_PAGE_BYTES = 2400000;  // 2.4 MB, counted in millions
 const LOGICAL = { w: 768, h: 1024 };
 
-// screen: the shape the page must lay the game out for; round: how far apart a round
-// button's width and height may be drawn (the tall screen's buttons are 0.8 as high on a
-// picture stretched 1.33 high: 6.5 % taller than wide, as the game lays them out);
-// fill: the least share of the page's height the picture takes.
-const VIEWPORTS = [
-  { name: 'phone', width: 390, height: 844, scale: 3, touch: true, screen: '640x1136', round: 0.08, fill: 0.8 },
-  { name: 'tablet', width: 768, height: 1024, scale: 2, touch: true, screen: '768x1024', round: 0.02, fill: 0.99 },
-  { name: 'landscape', width: 1024, height: 768, scale: 1, touch: false, screen: '768x1024', round: 0.02, fill: 0.99 },
-];
 const only = process.argv.includes('--only') ? process.argv[process.argv.indexOf('--only') + 1] : null;
 
-export const CHROMIUM_ARGS = ['--disable-gpu', '--enable-unsafe-swiftshader', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'];
-
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-export function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  try {
-    return execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
-  } catch {
-    throw new Error('no chromium on PATH (bash scripts/install-web-test.sh installs it)');
-  }
-}
-
-// Runs fn(arg) in the page and returns its value. Not through page.evaluate: that counts
-// as a user gesture, which would let sound start without a touch.
-export async function inPage(page, fn, arg) {
-  const cdp = page.__cdp ?? (page.__cdp = await page.context().newCDPSession(page));
-  const r = await cdp.send('Runtime.evaluate', {
-    expression: `(${fn.toString()})(${JSON.stringify(arg ?? null)})`,
-    awaitPromise: true, returnByValue: true, userGesture: false,
-  });
-  if (r.exceptionDetails) throw new Error(`in the page: ${r.exceptionDetails.exception?.description ?? r.exceptionDetails.text}`);
-  return r.result.value;
-}
 
 // The page as the browser draws it, in device pixels, through CDP: Playwright's page.screenshot
 // gives the page user activation too, which would let sound start without a touch. Our CDP

@@ -19,8 +19,8 @@ import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { CHROMIUM_ARGS, chromiumPath, hidePage, inPage } from './check.mjs';
-import { Failure, out, replayBlocks, runEngine, site, sleep, throughLayer } from './scenario.mjs';
+import { hidePage } from './check.mjs';
+import { CHROMIUM_ARGS, Failure, chromiumPath, inPage, out, replayBlocks, runEngine, site, sleep, throughLayer } from './scenario.mjs';
 import { serve } from './serve.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));

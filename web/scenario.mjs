@@ -2,7 +2,8 @@
 // screen, the menu, the mode selection, the dry-ingredient stage played until the batter stage
 // comes, a turned screen and a reload with the server gone; no page error, and sound waiting
 // for the first touch. A runner gives a Browser; Processes stops whatever the runner started.
-import { spawn } from 'node:child_process';
+// Last, what the Chromium runners share (check.mjs, bench.mjs): its screens, flags and page calls.
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -220,7 +221,7 @@ export function throughLayer(d, points) {
 }
 
 // Plays one block of the replay: each touch once the game takes touches again.
-async function play(browser, block, log) {
+export async function play(browser, block, log) {
   for (const [op, ...a] of block) {
     const n = a.map(Number);
     if (op === 'wait') { await waitGame(browser, n[0]); continue; }
@@ -476,4 +477,39 @@ export async function runEngine(engine, limitSeconds, body) {
   mkdirSync(out, { recursive: true });
   writeFileSync(join(out, `${engine}.log`), lines.join('\n') + '\n');
   return problem ? 1 : 0;
+}
+
+// --- Chromium, through Playwright and CDP ----------------------------------------------
+
+// screen: the shape the page must lay the game out for; round: how far apart a round
+// button's width and height may be drawn (the tall screen's buttons are 0.8 as high on a
+// picture stretched 1.33 high: 6.5 % taller than wide, as the game lays them out);
+// fill: the least share of the page's height the picture takes.
+export const VIEWPORTS = [
+  { name: 'phone', width: 390, height: 844, scale: 3, touch: true, screen: '640x1136', round: 0.08, fill: 0.8 },
+  { name: 'tablet', width: 768, height: 1024, scale: 2, touch: true, screen: '768x1024', round: 0.02, fill: 0.99 },
+  { name: 'landscape', width: 1024, height: 768, scale: 1, touch: false, screen: '768x1024', round: 0.02, fill: 0.99 },
+];
+export const CHROMIUM_ARGS = ['--disable-gpu', '--enable-unsafe-swiftshader', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'];
+
+export function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  try {
+    return execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
+  } catch {
+    throw new Error('no chromium on PATH (bash scripts/test-web.sh installs it)');
+  }
+}
+
+// Runs fn(arg) in the page and returns its value. Not through page.evaluate: that counts
+// as a user gesture, which would let sound start without a touch.
+export async function inPage(page, fn, arg) {
+  const cdp = page.__cdp ?? (page.__cdp = await page.context().newCDPSession(page));
+  const r = await cdp.send('Runtime.evaluate', {
+    expression: `(${fn.toString()})(${JSON.stringify(arg ?? null)})`,
+    awaitPromise: true, returnByValue: true, userGesture: false,
+  });
+  if (r.exceptionDetails) throw new Error(`in the page: ${r.exceptionDetails.exception?.description ?? r.exceptionDetails.text}`);
+  return r.result.value;
 }

@@ -5,12 +5,14 @@
 // the dump and the frame times.
 #include <SDL.h>
 #include <emscripten.h>
+#include <emscripten/heap.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/dump.h"
 #include "engine/engine.h"
@@ -36,6 +38,15 @@ struct LoadingFrames {
     double ms = 0, maxMs = 0;
 };
 LoadingFrames gLoading;
+
+// The same per scene name, in the order the scenes first ran: frames, those past
+// 1/60 s and the longest.
+struct SceneFrames {
+    std::string scene;
+    std::uint64_t frames = 0, over = 0;
+    double maxMs = 0;
+};
+std::vector<SceneFrames> gSceneFrames;
 
 Engine* gPageEngine = nullptr;  // the engine the page may ask for a dump
 class BrowserLoop;
@@ -153,6 +164,10 @@ public:
             gLoading.maxMs = std::max(gLoading.maxMs, ms);
         } else {
             gFrameTimes.add(ms, [&] { return SlowFrame{gFrameTimes.count(), sceneName()}; });
+            SceneFrames& scene = sceneFrames();
+            ++scene.frames;
+            scene.over += ms > 1000.0 / 60;
+            scene.maxMs = std::max(scene.maxMs, ms);
         }
         if (!more && engine_.director().hasEnded()) {
             emscripten_run_script("if (Module.onGameEnded) Module.onGameEnded();");
@@ -238,8 +253,21 @@ private:
         if (s != namedScene_) {
             namedScene_ = s;
             sceneName_ = s ? engine_.director().runningSceneName() : "-";
+            sceneAt_ = kNoScene;
         }
         return sceneName_.c_str();
+    }
+
+    // The running scene's entry in gSceneFrames, made the first time its name runs.
+    SceneFrames& sceneFrames() {
+        sceneName();
+        if (sceneAt_ == kNoScene) {
+            auto it = std::find_if(gSceneFrames.begin(), gSceneFrames.end(),
+                                   [&](const SceneFrames& f) { return f.scene == sceneName_; });
+            sceneAt_ = static_cast<std::size_t>(it - gSceneFrames.begin());
+            if (it == gSceneFrames.end()) gSceneFrames.push_back(SceneFrames{sceneName_});
+        }
+        return gSceneFrames[sceneAt_];
     }
 
     Engine& engine_;
@@ -257,6 +285,8 @@ private:
     Picture picture_ = Picture::Shown;
     const Scene* namedScene_ = nullptr;
     std::string sceneName_ = "-";
+    static constexpr std::size_t kNoScene = ~std::size_t(0);
+    std::size_t sceneAt_ = kNoScene;  // sceneName_'s entry in gSceneFrames
 };
 
 }  // namespace
@@ -310,9 +340,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* frostwick_frames() {
         text += "\"}";
     }
     char loading[128];
-    std::snprintf(loading, sizeof loading, "],\"loading_frames\":%llu,\"loading_ms\":%.1f,\"loading_max_ms\":%.2f}",
+    std::snprintf(loading, sizeof loading, "],\"loading_frames\":%llu,\"loading_ms\":%.1f,\"loading_max_ms\":%.2f",
                   gLoading.frames, gLoading.ms, gLoading.maxMs);
     text += loading;
+    text += ",\"scenes\":[";
+    for (std::size_t i = 0; i < gSceneFrames.size(); ++i) {
+        const SceneFrames& f = gSceneFrames[i];
+        text += i ? ",{\"scene\":\"" : "{\"scene\":\"";
+        text += f.scene;
+        char one[96];
+        std::snprintf(one, sizeof one, "\",\"frames\":%llu,\"over_16ms\":%llu,\"max_ms\":%.2f}",
+                      static_cast<unsigned long long>(f.frames), static_cast<unsigned long long>(f.over), f.maxMs);
+        text += one;
+    }
+    std::snprintf(head, sizeof head, "],\"heap_bytes\":%zu}", emscripten_get_heap_size());
+    text += head;
     return text.c_str();
 }
 
