@@ -191,10 +191,10 @@ class Store(unittest.TestCase):
     def test_rate_and_bitrate_follow_what_the_sound_holds(self):
         tmp = tempfile.mkdtemp()
         try:
-            def synth(name, *spec):
+            def synth(name, *tones):
                 wav = os.path.join(tmp, name + ".wav")
                 subprocess.run(["sox", "-R", "-n", "-r", "44100", "-c", "1", "-b", "16", wav, "synth", "0.5"]
-                               + list(spec), check=True)
+                               + list(tones), check=True)
                 return wav
 
             def arpeggio():
