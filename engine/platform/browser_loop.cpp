@@ -153,12 +153,12 @@ public:
     // the page is closing. The page hears of an ended game (it shows a way back in).
     bool frame() {
         const double began = emscripten_get_now();
-        const bool loading = !shown_;
         const bool more = step();
         const double ms = emscripten_get_now() - began;
         if (shown_) pace(ms / 1000);
-        // Frames behind the loader are counted apart: they have the frame to themselves.
-        if (loading && !shown_) {
+        // Frames behind the loader (none drawn yet, this one included) are counted apart:
+        // they have the frame to themselves.
+        if (!shown_) {
             ++gLoading.frames;
             gLoading.ms += ms;
             gLoading.maxMs = std::max(gLoading.maxMs, ms);
