@@ -56,7 +56,7 @@ export NODE_PATH=/usr/share/nodejs
 
 # Built once per machine, outside the clone, so a fresh clone rebuilds only the game.
 # Bump the suffix when the layout of the cache changes.
-DEPS=${FW_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/frostwick/web-deps-5}
+DEPS=${FW_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/frostwick/web-deps-6}
 PREFIX=$DEPS/prefix
 mkdir -p "$DEPS/src" "$PREFIX/lib" "$PREFIX/include"
 
@@ -129,23 +129,25 @@ cmake_dep() {  # name source-dir cmake-options...
 # SDL's software renderer, blitters and YUV (SDL_LEAN_AND_MEAN: the page needs WebGL and
 # says so without it) and the C library's iconv with its East Asian tables (SDL's own
 # converts UTF-8): a lighter download.
+# SDL2, SDL2_mixer and pugixml are kept as LLVM bitcode (-flto), optimised with the game
+# when it is linked (the web preset's -flto): what the game never calls drops out.
 cmake_dep sdl2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF \
-    -DSDL_SYSTEM_ICONV=OFF -DCMAKE_C_FLAGS=-DSDL_LEAN_AND_MEAN=1
+    -DSDL_SYSTEM_ICONV=OFF "-DCMAKE_C_FLAGS=-DSDL_LEAN_AND_MEAN=1 -flto"
 # Sounds are only MP3: nothing else is linked in.
 cmake_dep sdl2_mixer "$(source_dir libsdl2-mixer)" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" \
     -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF \
     -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_VORBIS=OFF \
-    -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF
+    -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DCMAKE_C_FLAGS=-flto
 
 # pugixml is one file: compiled straight into a static library (rebuilt for a new source version).
 src=$(source_dir pugixml)
-key=$(printf 'pugixml %s -Os' "$(source_version "$src")" | sha1sum | cut -c1-12)
+key=$(printf 'pugixml %s -Os -flto' "$(source_version "$src")" | sha1sum | cut -c1-12)
 if [ ! -f "$PREFIX/.pugixml-$key.done" ]; then
     echo "web.sh: building pugixml for the web (once)"
     rm -rf "$DEPS/build/pugixml"
     mkdir -p "$DEPS/build/pugixml"
-    em++ -Os -c "$src/src/pugixml.cpp" -o "$DEPS/build/pugixml/pugixml.o"
+    em++ -Os -flto -c "$src/src/pugixml.cpp" -o "$DEPS/build/pugixml/pugixml.o"
     rm -f "$PREFIX/lib/libpugixml.a"
     emar rcs "$PREFIX/lib/libpugixml.a" "$DEPS/build/pugixml/pugixml.o"
     cp "$src/src/pugixml.hpp" "$src/src/pugiconfig.hpp" "$PREFIX/include/"
@@ -154,7 +156,8 @@ if [ ! -f "$PREFIX/.pugixml-$key.done" ]; then
 fi
 # libwebp, for the pictures (WebP lossless in the page): only its decoder is linked; no
 # tools, no threads (the page has none), plain C without SIMD. Built for speed: at -O3 it
-# decodes the game's pictures three times as fast as at -Os, for 13 KB more to download.
+# decodes the game's pictures three times as fast as at -Os, for 13 KB more to download; no
+# -flto, so the link's -Os does not touch it.
 cmake_dep libwebp "$(source_dir libwebp)" -DCMAKE_BUILD_TYPE=Release -DWEBP_ENABLE_SIMD=OFF -DWEBP_USE_THREAD=OFF -DWEBP_NEAR_LOSSLESS=OFF \
     -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF \
     -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_LIBWEBPMUX=OFF \

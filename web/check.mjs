@@ -29,7 +29,7 @@ const { chromium } = require('playwright-core');
 
 const site = join(root, 'build', 'web');
 const out = join(root, 'build', 'web-check');
-const MAX_PAGE_BYTES = 2400000;  // 2.4 MB, counted in millions
+const MAX_PAGE_BYTES = 2350000;  // 2.35 MB, counted in millions; the weight now is in docs/performance.md
 const LOGICAL = { w: 768, h: 1024 };
 
 const only = process.argv.includes('--only') ? process.argv[process.argv.indexOf('--only') + 1] : null;

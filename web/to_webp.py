@@ -3,8 +3,9 @@
 
     to_webp.py SOURCE.png OUT.png
 
-cwebp keeps every pixel, the colour under transparent ones too (-exact); the result is
-decoded again and compared with the source, pixel for pixel, and only then written.
+cwebp keeps every pixel, the colour under transparent ones too (-exact). It is run with
+each of a few settings and the smallest result is decoded again and compared with the
+source, pixel for pixel, and only then written.
 """
 import os
 import subprocess
@@ -12,8 +13,10 @@ import sys
 
 from PIL import Image
 
-# The smallest files cwebp makes; -exact keeps what lies under alpha 0.
-CWEBP = ["cwebp", "-quiet", "-lossless", "-z", "9", "-exact", "-metadata", "none"]
+CWEBP = ["cwebp", "-quiet", "-lossless", "-exact", "-metadata", "none"]
+# Its strongest preset is smallest for most pictures; for about one in six, method 5 at
+# full effort comes out up to 3 % smaller (2 KB over the game's pictures).
+SETTINGS = (["-z", "9"], ["-m", "5", "-q", "100"])
 
 
 def rgba(path):
@@ -22,12 +25,19 @@ def rgba(path):
 
 
 def main(src, out):
-    tmp = out + ".tmp"
-    subprocess.run(CWEBP + [src, "-o", tmp], check=True)
-    if rgba(src) != rgba(tmp):
+    tries = []
+    for n, setting in enumerate(SETTINGS):
+        tmp = "%s.%d.tmp" % (out, n)
+        subprocess.run(CWEBP + setting + [src, "-o", tmp], check=True)
+        tries.append((os.path.getsize(tmp), n, tmp))
+    tries.sort()
+    best = tries[0][2]
+    for _, _, tmp in tries[1:]:
         os.remove(tmp)
+    if rgba(src) != rgba(best):
+        os.remove(best)
         sys.exit(f"to_webp.py: {src}: the WebP does not decode to the same pixels")
-    os.replace(tmp, out)
+    os.replace(best, out)
 
 
 if __name__ == "__main__":
