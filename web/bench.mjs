@@ -11,8 +11,8 @@
 // done, each run then slowed by the others); --smoke is one short run at 4x (the menu and the
 // mode selection). The runs' figures also go to build/web-check/bench.json. --profile takes a
 // CPU profile of the main thread (CDP's Profiler) from the first SCENE's block to the end of
-// the last one's, saved as build/web-check/bench-RUN.cpuprofile, and prints the longest
-// stretches of work in it (web/profile.mjs): the profiler slows the page, so a profiled run's
+// the last one's, saved as build/web-check/bench-RUN.cpuprofile, and prints the game's longest
+// frames in it (web/profile.mjs): the profiler slows the page, so a profiled run's
 // figures are not to be held against others. --site serves another build of the page (one
 // linked with --profiling-funcs names the wasm's functions in the profile).
 import { createRequire } from 'node:module';
@@ -259,7 +259,7 @@ async function playThrough(v, steps) {
       const { profile } = await v.cdp.send('Profiler.stop');
       mkdirSync(out, { recursive: true });
       writeFileSync(v.profileFile, JSON.stringify(profile));
-      v.log(`: profile of ${v.profile.join(' to ')} in ${v.profileFile}; its longest stretches of work:`);
+      v.log(`: profile of ${v.profile.join(' to ')} in ${v.profileFile}; its longest frames:`);
       for (const line of describe(slowStretches(profile, 6))) v.log(`:   ${line}`);
     }
   }
