@@ -6,9 +6,15 @@
 // p99, the longest), the first frame, the longest task until it, the page's weight as received
 // (gzipped) and the wasm memory at the end. Figures only: it fails when the game does not play.
 //   bash scripts/bench-web.sh [--runs N] [--throttle 1,4,6] [--until SCENE] [--jobs J] [--smoke]
+//                             [--profile SCENE[,SCENE]] [--site DIR]
 // --until ends a run once SCENE's block has been played; --jobs plays J runs at once (sooner
 // done, each run then slowed by the others); --smoke is one short run at 4x (the menu and the
-// mode selection). The runs' figures also go to build/web-check/bench.json.
+// mode selection). The runs' figures also go to build/web-check/bench.json. --profile takes a
+// CPU profile of the main thread (CDP's Profiler) from the first SCENE's block to the end of
+// the last one's, saved as build/web-check/bench-RUN.cpuprofile, and prints the game's longest
+// frames in it (web/profile.mjs): the profiler slows the page, so a profiled run's
+// figures are not to be held against others. --site serves another build of the page (one
+// linked with --profiling-funcs names the wasm's functions in the profile).
 import { createRequire } from 'node:module';
 import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -17,6 +23,7 @@ import {
   CHROMIUM_ARGS, Failure, VIEWPORTS, check, chromiumPath, inPage, out, play, replayBlocks, root, runEngine, site, sleep,
   until,
 } from './scenario.mjs';
+import { describe, slowStretches } from './profile.mjs';
 import { serve } from './serve.mjs';
 
 const require = createRequire(join(root, 'web', 'tools', 'package.json'));
@@ -26,7 +33,7 @@ const PHONE = VIEWPORTS.find((v) => v.name === 'phone');
 const LINK = { offline: false, latency: 50, downloadThroughput: 10e6 / 8, uploadThroughput: 2e6 / 8 };
 
 function options(argv) {
-  const o = { runs: 3, throttles: [1, 4, 6], until: null, jobs: 1 };
+  const o = { runs: 3, throttles: [1, 4, 6], until: null, jobs: 1, profile: [], site };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
     const value = () => {
@@ -37,8 +44,10 @@ function options(argv) {
     else if (a === '--throttle') o.throttles = value().split(',').map(Number);
     else if (a === '--until') o.until = value();
     else if (a === '--jobs') o.jobs = Number(value());
+    else if (a === '--profile') o.profile = value().split(',');
+    else if (a === '--site') o.site = value();
     else if (a === '--smoke') Object.assign(o, { runs: 1, throttles: [4], until: 'Level_Screen' });
-    else throw new Failure(`unknown option '${a}' (--runs N, --throttle 1,4,6, --until SCENE, --jobs J, --smoke)`);
+    else throw new Failure(`unknown option '${a}' (--runs N, --throttle 1,4,6, --until SCENE, --jobs J, --smoke, --profile SCENE[,SCENE], --site DIR)`);
   }
   check(Number.isInteger(o.runs) && o.runs >= 1 && o.runs <= 50, '--runs takes a whole number from 1 to 50');
   check(Number.isInteger(o.jobs) && o.jobs >= 1 && o.jobs <= 9, '--jobs takes a whole number from 1 to 9');
@@ -47,10 +56,22 @@ function options(argv) {
 }
 
 // In the page before its own scripts: the long tasks, the moment the first frame is seen
-// (checked at each animation frame, so at most a frame late), and the browser's frames, counted
-// and the time between them (a running average), for the drags below.
+// (checked at each animation frame, so at most a frame late), the browser's frames, counted
+// and the time between them (a running average), and the touch moves, for the drags below.
 function watchStart() {
-  const seen = window.__fwBench = { longTasks: [], firstFrameAt: null, frameMs: 16.7, frames: 0 };
+  const seen = window.__fwBench = { longTasks: [], firstFrameAt: null, frameMs: 16.7, frames: 0, moves: 0, newPixel: 0 };
+  // The touch moves the page gets, and those on a whole pixel new to the game (SDL drops the others).
+  let pixel = null;
+  document.addEventListener('touchmove', (e) => {
+    const t = e.touches[0];
+    const c = document.getElementById('canvas');
+    if (!t || !c) return;
+    const b = c.getBoundingClientRect();
+    const p = `${Math.trunc(t.clientX - b.left)},${Math.trunc(t.clientY - b.top)}`;
+    ++seen.moves;
+    if (p !== pixel) ++seen.newPixel;
+    pixel = p;
+  }, { capture: true, passive: true });
   try {
     new PerformanceObserver((list) => {
       for (const e of list.getEntries()) if (seen.longTasks.length < 10000) seen.longTasks.push([e.startTime, e.duration]);
@@ -71,17 +92,28 @@ function watchStart() {
 // scenario.mjs's Browser on a Playwright page: scripts through CDP without a user gesture, the
 // W3C pointer actions of its gestures as CDP touches. A drag lasts half as many of the page's
 // frames again as the replay gives it headless (90 a second of the drag), with moves in each:
-// the browser hands the page at most one move a frame (it joins some), and where a stage counts
-// moves, as the pen's colouring does, a slow frame rate makes the drag last longer, not do
-// less. Its moves are sent twice a frame's time, each without waiting for its answer; past the
-// drag's end the finger rubs on the spot until the frames are done.
-function touchBrowser(page, cdp) {
+// the browser hands the page at most one move a frame (it joins those of a frame into the
+// last), and where a stage counts moves, as the pen's colouring does, a slow frame rate makes
+// the drag last longer, not do less. Its moves are sent twice a frame's time, each without
+// waiting for its answer; past the drag's end the finger rubs on the spot until the frames are
+// done. The finger rubs as it goes, as a child's does: a whole CSS pixel along the path plus a
+// sawtooth of RUB pixels to and fro. The page is told only whole pixels and SDL drops a move to
+// the pixel it already has, so a finger creeping along the line (a pixel every few frames) or
+// rubbing by one pixel (the frame's last move always the same) would reach the game in a few
+// frames only. With an odd RUB the last moves of two frames in a row land on different pixels
+// whether a frame joins one, two or three of them. The last move is on the drag's end.
+const RUB = 7;
+function touchBrowser(page, cdp, log) {
   const touch = (type, touchPoints) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
   // The finger along `path` ({x, y, t} from t = 0 ms) over the page's frames; where it ends.
   async function drag(path) {
     const total = path.at(-1).t;
     const n = Math.max(1, Math.round((total * 90) / 1000));
-    const start = await inPage(page, () => ({ frameMs: window.__fwBench.frameMs, frames: window.__fwBench.frames }));
+    const count = () => inPage(page, () => {
+      const b = window.__fwBench;
+      return { frameMs: b.frameMs, frames: b.frames, moves: b.moves, newPixel: b.newPixel };
+    });
+    const start = await count();
     const gap = Math.max(1000 / 60, start.frameMs) / 2;
     const along = (k) => {
       const t = k * total;
@@ -96,15 +128,23 @@ function touchBrowser(page, cdp) {
     let at = path[0];
     const t0 = Date.now();
     for (let i = 1; i <= 2 * n || passed < n; ++i) {
-      at = along(Math.min(i, 2 * n) / (2 * n));
-      if (i > 2 * n) at = { x: at.x + (i % 2), y: at.y };  // rubbing on the spot
+      const on = along(Math.min(i, 2 * n) / (2 * n));
+      at = { x: Math.round(on.x) + (i % RUB) - (RUB >> 1), y: Math.round(on.y) };
       moves.push(touch('touchMove', [at]));
       asking ??= inPage(page, () => window.__fwBench.frames).then((f) => { passed = f - start.frames; asking = null; });
       if (Date.now() - t0 > 600000) throw new Failure(`a drag of ${n} frames did not end in 10 minutes`);
       await sleep(Math.max(0, t0 + i * gap - Date.now()));
     }
+    at = { x: path.at(-1).x, y: path.at(-1).y };
+    moves.push(touch('touchMove', [at]));
     await asking;
     await Promise.all(moves);
+    // A long drag (the pen's) said in full: what was sent, what reached the page and the game.
+    if (total >= 2000) {
+      const end = await count();
+      log(`: a drag of ${(total / 1000).toFixed(1)} s over ${end.frames - start.frames} frames: ${moves.length} moves sent, `
+        + `${end.moves - start.moves} reached the page, ${end.newPixel - start.newPixel} of them on a new pixel`);
+    }
     return at;
   }
 
@@ -152,8 +192,8 @@ function plan(blocks, last) {
 }
 
 // One visit in a fresh profile at CPU throttle `rate`; its figures.
-async function runOnce(browserPath, steps, rate, log) {
-  const server = await serve(site, 0);
+async function runOnce(browserPath, steps, rate, log, o, label) {
+  const server = await serve(o.site, 0);
   const profile = mkdtempSync(join(tmpdir(), 'frostwick-bench-'));
   let context = null;
   try {
@@ -164,8 +204,9 @@ async function runOnce(browserPath, steps, rate, log) {
     await context.addInitScript(watchStart);
     const page = context.pages()[0] ?? await context.newPage();
     const cdp = await context.newCDPSession(page);
-    const browser = touchBrowser(page, cdp);
-    const v = { page, browser, url: server.url, rate, log, t0: Date.now(), errors: [], received: 0 };
+    const browser = touchBrowser(page, cdp, log);
+    const v = { page, browser, cdp, url: server.url, rate, log, t0: Date.now(), errors: [], received: 0,
+      profile: o.profile, profileFile: join(out, `bench-${label.replace(/\W+/g, '')}.cpuprofile`) };
     page.on('pageerror', (e) => v.errors.push(e.message));
     cdp.on('Network.loadingFinished', (e) => { v.received += e.encodedDataLength; });
     await cdp.send('Network.enable');
@@ -201,12 +242,26 @@ async function playThrough(v, steps) {
   }, null, 180000);
   check(first.state === 'running', `the game did not start: ${first.error}`);
   for (const step of steps) {
+    // From the scene's build on: the profile starts while the scene before still runs.
+    const profiled = v.profile.includes(step.name);
+    if (profiled && step.name === v.profile[0]) {
+      await v.cdp.send('Profiler.enable');
+      await v.cdp.send('Profiler.setSamplingInterval', { interval: 250 });
+      await v.cdp.send('Profiler.start');
+    }
     await until(browser, `${step.name} at game time ${step.at} s`, ({ name, at }) => {
       const d = window.frostwick.state === 'running' && window.frostwick.dump();
       return d && d.scene === name && !d.transition && d.time >= at;
     }, step, 90000);
     await play(browser, step.ops, () => {});
     v.log(`: ${step.name} played by ${Math.round((Date.now() - v.t0) / 1000)} s`);
+    if (profiled && step.name === v.profile.at(-1)) {
+      const { profile } = await v.cdp.send('Profiler.stop');
+      mkdirSync(out, { recursive: true });
+      writeFileSync(v.profileFile, JSON.stringify(profile));
+      v.log(`: profile of ${v.profile.join(' to ')} in ${v.profileFile}; its longest frames:`);
+      for (const line of describe(slowStretches(profile, 6))) v.log(`:   ${line}`);
+    }
   }
   const end = await browser.run(() => {
     const f = window.frostwick;
@@ -262,9 +317,10 @@ function table(runs) {
 
 async function main() {
   const o = options(process.argv.slice(2));
-  if (!existsSync(join(site, 'index.html'))) throw new Failure('no build/web/index.html; run bash scripts/web.sh first');
+  if (!existsSync(join(o.site, 'index.html'))) throw new Failure('no build/web/index.html; run bash scripts/web.sh first');
   const browserPath = chromiumPath();
   const steps = plan(replayBlocks(), o.until);
+  for (const name of o.profile) check(steps.some((s) => s.name === name), `--profile: no block ${name} in this run`);
   // Run by run, a throttle each: players at once take different throttles.
   const todo = Array.from({ length: o.runs }, (_, i) => o.throttles.map((rate) => ({ rate, label: `${rate}x #${i + 1}` }))).flat();
   const done = [];
@@ -281,7 +337,7 @@ async function main() {
         const { rate, label } = todo[k];
         let r;
         try {
-          r = await runOnce(browserPath, steps, rate, (t) => log(`${label}${t}`));
+          r = await runOnce(browserPath, steps, rate, (t) => log(`${label}${t}`), o, label);
         } catch (e) {
           failures.push(`${label}: ${e instanceof Failure ? e.message : e.stack ?? e}`);
           log(`${label} did not play through: ${failures.at(-1)}`);
