@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "engine/engine.h"
+#include "engine/platform/effect_decode.h"
 #include "engine/platform/sdl_audio.h"
 
 namespace {
@@ -96,6 +97,124 @@ TEST(HeadlessAudio, ABrokenSoundLogsThePlayersLineOnce) {
         EXPECT_EQ(e.audio().loopingEffects().size(), 3u);
     }
     fs::remove_all(dir);
+}
+
+// The samples Mix_LoadWAV_RW gives for these bytes (empty when it gives none).
+std::vector<unsigned char> Mixer_Samples(const std::vector<unsigned char>& bytes) {
+    // Closed here: on some failures SDL_mixer would not close it.
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    Mix_Chunk* c = Mix_LoadWAV_RW(rw, 0);
+    SDL_RWclose(rw);
+    if (!c) return {};
+    std::vector<unsigned char> out(c->abuf, c->abuf + c->alen);
+    Mix_FreeChunk(c);
+    return out;
+}
+
+std::vector<unsigned char> File_Bytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every sound of the game, whole and cut short, decoded in pieces of several sizes: the
+// samples are Mix_LoadWAV_RW's, byte for byte, and a file it cannot decode fails here too.
+TEST(EffectDecode, GivesTheMixersSamplesForEverySound) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    auto audio = fw::makeMixerAudio();
+    ASSERT_NE(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "SDL's dummy audio driver did not open";
+    struct Cut {
+        const char* name;
+        double keep;  // of the file's bytes
+    };
+    const Cut cuts[] = {{"whole", 1.0}, {"half", 0.5}, {"its first bytes", 0.002}};
+    const long pieces[] = {1, 1152, 5000, 1 << 20};
+    int sounds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(FW_TEST_ASSETS)) {
+        if (entry.path().extension() != ".mp3") continue;
+        ++sounds;
+        const std::vector<unsigned char> file = File_Bytes(entry.path());
+        for (const Cut& cut : cuts) {
+            const std::vector<unsigned char> bytes(file.begin(), file.begin() + static_cast<long>(file.size() * cut.keep));
+            const std::vector<unsigned char> want = Mixer_Samples(bytes);
+            for (long piece : pieces) {
+                SCOPED_TRACE(entry.path().filename().string() + ", " + cut.name + ", pieces of " + std::to_string(piece));
+                fw::EffectDecode d(bytes, 3600);
+                int steps = 0;
+                while (d.step(piece)) ++steps;
+                ASSERT_TRUE(d.finished());
+                EXPECT_EQ(d.failed(), want.empty()) << d.why();
+                const std::size_t got = d.bytes();
+                EXPECT_TRUE(d.take() == want) << got << " bytes against the mixer's " << want.size();
+                if (piece == 1152 && cut.keep == 1.0) {
+                    EXPECT_GT(steps, 0) << "decoded at one go";
+                }
+            }
+        }
+    }
+    EXPECT_GT(sounds, 0) << "no sounds in " << FW_TEST_ASSETS;
+}
+
+// Files no decoder takes, or one longer than it may keep, fail with a reason; nothing
+// is held and nothing hangs.
+TEST(EffectDecode, FailsWithAReasonOnBadFiles) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    auto audio = fw::makeMixerAudio();
+    ASSERT_NE(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "SDL's dummy audio driver did not open";
+    const std::vector<unsigned char> tap = File_Bytes(std::string(FW_TEST_ASSETS) + "/tap button.mp3");
+    std::vector<unsigned char> noise(20000);
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<unsigned char>((i * 7919u) >> 3);
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        double maxSeconds;
+    };
+    const Case cases[] = {
+        {"empty", {}, 60},
+        {"text", {'n', 'o', 't', ' ', 'a', ' ', 's', 'o', 'u', 'n', 'd'}, 60},
+        {"noise", noise, 60},
+        {"longer than it may be", tap, 0.05},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fw::EffectDecode d(c.bytes, c.maxSeconds);
+        d.finish();
+        EXPECT_TRUE(d.failed());
+        EXPECT_FALSE(d.why().empty());
+        EXPECT_EQ(d.bytes(), 0u);
+    }
+}
+
+// Effects handed over ahead are decoded within the time given, a piece a call, and
+// play from what was decoded; one asked for before it is done is finished then.
+TEST(MixerAudio, DecodesEffectsAheadInPieces) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    auto audio = fw::makeMixerAudio();
+    ASSERT_NE(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "SDL's dummy audio driver did not open";
+    ASSERT_TRUE(audio->decodesAhead());
+    const std::string dir = FW_TEST_ASSETS;
+    const std::string slow = dir + "/7reset.mp3", tap = dir + "/tap button.mp3", crack = dir + "/crack egg.mp3";
+    audio->decodeAhead(slow);
+    audio->decodeAhead(tap);
+    audio->decodeAhead(crack);
+    audio->decodeAhead(tap);  // once is enough
+    // The first call's pieces are the smallest: the 2.5 s sound is not done in one.
+    audio->decodeFor(1e-9);
+    EXPECT_EQ(audio->aheadStats().ready, 0);
+    for (int i = 0; i < 10000 && audio->aheadStats().ready < 2; ++i) audio->decodeFor(1e-9);  // a piece a call
+    EXPECT_EQ(audio->aheadStats().ready, 2) << "the first two, in the order given";
+    ASSERT_GE(audio->playEffect(crack, false, 1, 0, 1), 0) << "asked for before it was done";
+    ASSERT_GE(audio->playEffect(slow, false, 1, 0, 1), 0);
+    const std::string wood = dir + "/Pour water.mp3";
+    ASSERT_GE(audio->playEffect(wood, false, 1, 0, 1), 0) << "never handed over";
+    const fw::AudioBackend::AheadStats s = audio->aheadStats();
+    EXPECT_EQ(s.ready, 2);
+    EXPECT_EQ(s.finishedOnPlay, 1);
+    EXPECT_EQ(s.decodedOnPlay, 1);
+    const std::size_t held =
+        Mixer_Samples(File_Bytes(slow)).size() + Mixer_Samples(File_Bytes(tap)).size() +
+        Mixer_Samples(File_Bytes(crack)).size() + Mixer_Samples(File_Bytes(wood)).size();
+    EXPECT_EQ(s.heldBytes, held);
+    audio->stopAllEffects();
 }
 
 }  // namespace

@@ -230,7 +230,10 @@ private:
         // would copy the canvas for nothing behind the page's picture or a hidden tab).
         if ((hidden_ || waiting_) && shown_) return true;
         if (!loop_.draw()) {
-            if (!shown_) engine_.textures().pump();
+            if (!shown_) {
+                engine_.textures().pump();
+                engine_.decodeSoundsAhead();
+            }
             return true;
         }
         if (!shown_) {
