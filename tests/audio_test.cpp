@@ -99,12 +99,13 @@ TEST(HeadlessAudio, ABrokenSoundLogsThePlayersLineOnce) {
     fs::remove_all(dir);
 }
 
-// The samples Mix_LoadWAV_RW gives for these bytes (empty when it gives none).
-std::vector<unsigned char> Mixer_Samples(const std::vector<unsigned char>& bytes) {
+// The samples Mix_LoadWAV_RW gives for these bytes; `ok` false when it gives no chunk.
+std::vector<unsigned char> Mixer_Samples(const std::vector<unsigned char>& bytes, bool* ok = nullptr) {
     // Closed here: on some failures SDL_mixer would not close it.
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     Mix_Chunk* c = Mix_LoadWAV_RW(rw, 0);
     SDL_RWclose(rw);
+    if (ok) *ok = c != nullptr;
     if (!c) return {};
     std::vector<unsigned char> out(c->abuf, c->abuf + c->alen);
     Mix_FreeChunk(c);
@@ -135,14 +136,15 @@ TEST(EffectDecode, GivesTheMixersSamplesForEverySound) {
         const std::vector<unsigned char> file = File_Bytes(entry.path());
         for (const Cut& cut : cuts) {
             const std::vector<unsigned char> bytes(file.begin(), file.begin() + static_cast<long>(file.size() * cut.keep));
-            const std::vector<unsigned char> want = Mixer_Samples(bytes);
+            bool decodes = false;
+            const std::vector<unsigned char> want = Mixer_Samples(bytes, &decodes);
             for (long piece : pieces) {
                 SCOPED_TRACE(entry.path().filename().string() + ", " + cut.name + ", pieces of " + std::to_string(piece));
                 fw::EffectDecode d(bytes, 3600);
                 int steps = 0;
                 while (d.step(piece)) ++steps;
                 ASSERT_TRUE(d.finished());
-                EXPECT_EQ(d.failed(), want.empty()) << d.why();
+                EXPECT_EQ(d.failed(), !decodes) << d.why();
                 const std::size_t got = d.bytes();
                 EXPECT_TRUE(d.take() == want) << got << " bytes against the mixer's " << want.size();
                 if (piece == 1152 && cut.keep == 1.0) {
@@ -215,6 +217,86 @@ TEST(MixerAudio, DecodesEffectsAheadInPieces) {
         Mixer_Samples(File_Bytes(crack)).size() + Mixer_Samples(File_Bytes(wood)).size();
     EXPECT_EQ(s.heldBytes, held);
     audio->stopAllEffects();
+}
+
+// The log's lines about sounds, each decoder's own words (in brackets) left out.
+std::vector<std::string> Sound_Lines(fw::Engine& e) {
+    std::vector<std::string> out;
+    for (const auto& l : e.logger().lines()) {
+        if (l.text.rfind("Audio: ", 0) != 0) continue;
+        std::string t = l.text;
+        const std::size_t open = t.find(" ("), close = t.rfind(')');
+        if (t.find("cannot decode") != std::string::npos && open != std::string::npos && close > open)
+            t.erase(open, close - open + 1);
+        out.push_back(t);
+    }
+    return out;
+}
+
+// Damaged sounds whose frame headers all pass (so they reach a decoder), and whole ones:
+// the window's mixer, decoding ahead or when first played, logs what the headless build
+// logs, once, and nothing hangs or crashes.
+TEST(MixerAudio, DamagedSoundsLogWhatTheHeadlessBuildLogs) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("fw-damaged-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::vector<unsigned char> tap = File_Bytes(std::string(FW_TEST_ASSETS) + "/tap button.mp3");
+    const std::vector<unsigned char> reset = File_Bytes(std::string(FW_TEST_ASSETS) + "/7reset.mp3");
+    // Every frame's data scrambled or zeroed, its header kept.
+    auto frames = [](std::vector<unsigned char> b, unsigned char fill, bool scramble) {
+        for (std::size_t i = 0; i + 4 < b.size(); ++i) {
+            if (b[i] == 0xFF && (b[i + 1] & 0xE0) == 0xE0) {
+                i += 3;
+                continue;
+            }
+            b[i] = scramble ? static_cast<unsigned char>(b[i] * 31u + i) : fill;
+        }
+        return b;
+    };
+    struct File {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    };
+    const File files[] = {
+        {"whole.mp3", tap},
+        {"half.mp3", std::vector<unsigned char>(reset.begin(), reset.begin() + static_cast<long>(reset.size() / 2))},
+        {"zeroed.mp3", frames(tap, 0, false)},
+        {"ones.mp3", frames(reset, 0xFF, false)},
+        {"scrambled.mp3", frames(reset, 0, true)},
+    };
+    std::vector<std::string> order;
+    for (const File& f : files) {
+        std::ofstream(dir / f.name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+        order.push_back(f.name);
+    }
+    fw::EngineConfig cfg;
+    cfg.assetDir = dir.string();
+    std::vector<std::string> headless;
+    {
+        fw::Engine e(cfg);
+        for (int i = 0; i < 2; ++i)
+            for (const File& f : files) e.audio().playEffect(f.name);
+        headless = Sound_Lines(e);
+    }
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "decoded ahead" : "decoded when played");
+        fw::Engine e(cfg, fw::makeMixerAudio());
+        ASSERT_TRUE(e.audio().backend().decodesAhead()) << "SDL's dummy audio driver did not open";
+        e.audio().setAheadOrder(order);
+        if (ahead) {
+            for (int i = 0; i < 100000 && e.audio().backend().aheadStats().ready < 1; ++i) e.audio().decodeAhead(1e-9);
+            e.audio().decodeAhead(10);
+        }
+        for (int i = 0; i < 2; ++i)
+            for (const File& f : files) e.audio().playEffect(f.name);
+        EXPECT_EQ(Sound_Lines(e), headless);
+        const fw::AudioBackend::AheadStats s = e.audio().backend().aheadStats();
+        EXPECT_EQ(s.decodedOnPlay, ahead ? 0 : static_cast<int>(std::size(files)));
+        e.audio().stopAllEffects();
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

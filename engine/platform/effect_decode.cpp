@@ -161,7 +161,7 @@ void EffectDecode::fail(std::string why) {
     impl_->close();
 }
 
-// The stream's last samples; a decode that gave none has failed, as SDL_mixer's does.
+// The stream's last samples (none at all is an empty sound, as SDL_mixer's is).
 void EffectDecode::end() {
     Impl& d = *impl_;
     SDL_AudioStreamFlush(d.stream);
@@ -170,10 +170,6 @@ void EffectDecode::end() {
         const std::size_t had = out_.size();
         out_.resize(had + static_cast<std::size_t>(more));
         out_.resize(had + static_cast<std::size_t>(std::max(0, SDL_AudioStreamGet(d.stream, out_.data() + had, more))));
-    }
-    if (out_.empty()) {
-        fail("No audio data");
-        return;
     }
     state_ = State::Done;
     d.close();

@@ -31,7 +31,8 @@ public:
     void finish();
 
     bool finished() const { return state_ != State::Decoding; }
-    // Finished without a sample: why (the decoder's words).
+    // The decoder would not take it (or it would be too long): why, in its words.
+    // A stream that breaks off keeps what came before; one that gives nothing is empty.
     bool failed() const { return state_ == State::Failed; }
     const std::string& why() const { return why_; }
     // The file's sample frames decoded so far.

@@ -219,7 +219,7 @@ private:
         std::vector<unsigned char> samples;     // the chunk's, owned here
         Mix_Chunk* chunk = nullptr;
         std::string why;  // it failed: the player's line waits for its first play
-        bool played = false;
+        bool logged = false;  // that line is said (or there is none): silent from now on
     };
 
     Effect& begin(const std::string& path) {
@@ -234,6 +234,8 @@ private:
     void ready(Effect& e) {
         if (e.decode->failed()) {
             e.why = e.decode->why();
+        } else if (e.decode->bytes() == 0) {
+            e.logged = true;  // silent, as the mixer's empty chunk is: nothing to say
         } else {
             e.samples = e.decode->take();
             e.chunk = Mix_QuickLoad_RAW(e.samples.data(), static_cast<Uint32>(e.samples.size()));
@@ -252,9 +254,9 @@ private:
             e.decode->finish();
             ready(e);
         }
-        if (!e.chunk && !e.played)  // logged once, then silent
+        if (!e.chunk && !e.logged)
             fw::log("Audio: cannot decode %s (%s), it stays silent", path.c_str(), e.why.c_str());
-        e.played = true;
+        e.logged = true;
         return e.chunk;
     }
 
