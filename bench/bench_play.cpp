@@ -253,8 +253,10 @@ int main(int argc, char** argv) {
     std::printf("\n");
     std::printf("pictures a scene asked for: %zu decoded ahead, %zu still decoding ahead, %zu not asked for ahead\n",
                 asked.ahead, asked.aheadPending, asked.onDemand);
-    std::printf("effects: %d decoded ahead, %d finished when played, %d decoded when played; %.1f MB of samples held\n",
-                sounds.ready, sounds.finishedOnPlay, sounds.decodedOnPlay, sounds.heldBytes / 1048576.0);
+    std::printf("effects: %d decoded ahead, %d finished when played, %d decoded when played; %.1f MB of samples held; "
+                "longest piece %.2f ms, %.0f sample frames a second\n",
+                sounds.ready, sounds.finishedOnPlay, sounds.decodedOnPlay, sounds.heldBytes / 1048576.0,
+                sounds.longestPiece * 1000, sounds.framesPerSecond);
     std::printf("slowest frames:\n");
     for (const auto& slow : frames.slowest())
         std::printf("  %7.2f ms (drawing %5.2f)  play %d frame %6llu  %s\n", slow.ms, slow.what.drawMs, slow.what.play,

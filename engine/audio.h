@@ -41,6 +41,8 @@ public:
         int finishedOnPlay = 0;  // begun ahead, finished when asked for
         int decodedOnPlay = 0;   // not begun when asked for
         std::size_t heldBytes = 0;  // decoded samples held
+        double longestPiece = 0;    // seconds, of the pieces decoded ahead
+        double framesPerSecond = 0; // the decode's speed as last measured
     };
     virtual AheadStats aheadStats() const { return {}; }
 };

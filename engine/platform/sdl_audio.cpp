@@ -183,7 +183,9 @@ public:
         queue_.push_back(path);
     }
 
-    // Pieces sized from the speed measured so far, each to take about half the time left.
+    // Pieces sized from the speed measured so far, each to take about half the time left,
+    // at most twice the last one: a clock too coarse to time a small piece (the browser's)
+    // cannot talk the next into a long one.
     double decodeFor(double seconds) override {
         using Clock = std::chrono::steady_clock;
         const auto start = Clock::now();
@@ -195,12 +197,20 @@ public:
                 continue;
             }
             const auto t0 = Clock::now();
-            const long frames = std::clamp(static_cast<long>(framesPerSecond_ * (seconds - used) / 2), 1152L, 1L << 20);
+            const long frames = std::clamp(static_cast<long>(framesPerSecond_ * (seconds - used) / 2), 1152L,
+                                           std::min(2 * lastPiece_, 1L << 16));
             const long before = e.decode->framesDecoded();
             e.decode->step(frames);
             const double took = std::chrono::duration<double>(Clock::now() - t0).count();
             const long did = e.decode->framesDecoded() - before;
-            if (did > 0 && took > 0) framesPerSecond_ += 0.5 * (did / took - framesPerSecond_);
+            // A slower piece is believed at once, a faster one a quarter.
+            lastPiece_ = std::max(did, 1152L);
+            if (did > 0 && took >= 0.0005) {
+                const double speed = did / took;
+                framesPerSecond_ = speed < framesPerSecond_ ? speed : framesPerSecond_ + 0.25 * (speed - framesPerSecond_);
+            }
+            stats_.longestPiece = std::max(stats_.longestPiece, took);
+            stats_.framesPerSecond = framesPerSecond_;
             if (e.decode->finished()) {
                 ready(e);
                 if (e.chunk) ++stats_.ready;
@@ -266,6 +276,7 @@ private:
     std::map<std::string, Effect> effects_;
     std::deque<std::string> queue_;  // decoding ahead, oldest first
     double framesPerSecond_ = 2e5;   // decode speed, followed over the pieces (a guess at first)
+    long lastPiece_ = 1152;          // sample frames
     AheadStats stats_;
     std::vector<int> serial_;
 };
