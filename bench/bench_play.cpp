@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
     int play = 1;
     int returns = 0;
     fw::TextureCache::Counts asked;
+    fw::AudioBackend::AheadStats sounds;
     {
         fw::MemoryReturn memoryReturn;
         fw::Engine engine(cfg, fw::makeMixerAudio());
@@ -231,6 +232,7 @@ int main(int argc, char** argv) {
         }
         play = plays;
         asked = engine.textures().counts();
+        sounds = engine.audio().backend().aheadStats();
         engine.setStepHook(nullptr);
         returns = memoryReturn.returns();
         engine.director().shutdown();
@@ -251,6 +253,10 @@ int main(int argc, char** argv) {
     std::printf("\n");
     std::printf("pictures a scene asked for: %zu decoded ahead, %zu still decoding ahead, %zu not asked for ahead\n",
                 asked.ahead, asked.aheadPending, asked.onDemand);
+    std::printf("effects: %d decoded ahead, %d finished when played, %d decoded when played; %.1f MB of samples held; "
+                "longest piece %.2f ms, %.0f sample frames a second\n",
+                sounds.ready, sounds.finishedOnPlay, sounds.decodedOnPlay, sounds.heldBytes / 1048576.0,
+                sounds.longestPiece * 1000, sounds.framesPerSecond);
     std::printf("slowest frames:\n");
     for (const auto& slow : frames.slowest())
         std::printf("  %7.2f ms (drawing %5.2f)  play %d frame %6llu  %s\n", slow.ms, slow.what.drawMs, slow.what.play,

@@ -29,6 +29,22 @@ public:
     virtual void stopAllEffects() {}
     // For effects started from now on: one that plays keeps the volume it started with.
     virtual void setEffectVolume(float v) { (void)v; }
+
+    // Decoding effects ahead of their first play: a backend that does says so, takes
+    // files to decode in the order given, and decodes for about `seconds` a call,
+    // returning the time it took.
+    virtual bool decodesAhead() const { return false; }
+    virtual void decodeAhead(const std::string& path) { (void)path; }
+    virtual double decodeFor(double seconds) { (void)seconds; return 0; }
+    struct AheadStats {
+        int ready = 0;           // effects decoded ahead, whole before their first play
+        int finishedOnPlay = 0;  // begun ahead, finished when asked for
+        int decodedOnPlay = 0;   // not begun when asked for
+        std::size_t heldBytes = 0;  // decoded samples held
+        double longestPiece = 0;    // seconds, of the pieces decoded ahead
+        double framesPerSecond = 0; // the decode's speed as last measured
+    };
+    virtual AheadStats aheadStats() const { return {}; }
 };
 
 struct SoundRecord {
@@ -76,12 +92,25 @@ public:
     void setBackend(std::unique_ptr<AudioBackend> b);
     // Each tick: music asked for while its pack was coming (the browser) starts once it is here.
     void tick();
+    // Effects decoded ahead (backends that do), in the play's order, those whose pack is
+    // here and whose file passed, for about `seconds`; returns the time taken.
+    double decodeAhead(double seconds);
+    // The order, by default the play's (the sounds of the browser's packs, the music's aside).
+    void setAheadOrder(std::vector<std::string> files) { order_ = std::move(files), next_ = 0; }
+    // What decodeAhead() gets a frame when the loop does not share out the frame's time.
+    static constexpr double kAheadSeconds = 0.002;
     AudioBackend& backend() { return *backend_; }
 
     // An effect lasts at most this long: it is decoded whole before it plays.
     static constexpr double kMaxEffectSeconds = 60;
 
 private:
+    // What the file's bytes say, worked out once; `line` is logged on its first play.
+    struct Verdict {
+        bool ok = false, tooLong = false, logged = false;
+        std::string line;
+    };
+    Verdict& verdict(const std::string& file);
     // The file may go to the backend (logged once when not).
     bool available(const std::string& file, bool effect);
     bool musicWaits_ = false;  // music_ waits for its pack
@@ -95,8 +124,10 @@ private:
     unsigned nextId_ = 1;
     struct Playing { std::string name; int handle; };
     std::map<unsigned, Playing> looping_;
-    std::map<std::string, bool> known_;
-    std::set<std::string> tooLong_, refusedLong_;  // as an effect
+    std::map<std::string, Verdict> known_;
+    std::set<std::string> refusedLong_;  // as an effect
+    std::vector<std::string> order_;
+    std::size_t next_ = 0;  // order_'s next to hand the backend
 };
 
 }  // namespace fw

@@ -56,8 +56,17 @@ void Engine::tick(double dt) {
     scheduler_.tick(dt);
     audio_.tick();
     // Replays take in every picture asked for this frame, so that they run the same every time.
-    if (textures_.options().waitToDraw) textures_.settle();
-    else textures_.pump(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+    if (textures_.options().waitToDraw) {
+        textures_.settle();
+    } else {
+        textures_.pump(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        decodeSoundsAhead();
+    }
+}
+
+void Engine::decodeSoundsAhead() {
+    const double left = textures_.frameDecodeLeft();
+    textures_.spendDecoding(audio_.decodeAhead(left >= 0 ? left : Audio::kAheadSeconds));
 }
 
 // A node that its own call-back took out of the tree acts for no scene from then on.

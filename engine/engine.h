@@ -59,6 +59,9 @@ public:
     // The code running now is an action, timer or update of a scene the game has left
     // (Scene::markLeft()): audio and services drop what it starts.
     bool actingForLeftScene() const;
+    // Effects decode ahead in what is left of the frame's decoding time (each tick after
+    // the pictures' pump; the browser's loop also behind its loader).
+    void decodeSoundsAhead();
 
     Director& director() { return director_; }
     Scheduler& scheduler() { return scheduler_; }

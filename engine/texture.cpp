@@ -298,6 +298,12 @@ double TextureCache::frameSpent() const {
     return framed_ ? std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart_).count() : 0;
 }
 
+double TextureCache::frameDecodeLeft() const {
+    if (!framed_) return -1;
+    const double until = frameDecode_ > 0 ? frameDecode_ : std::max(options_.sliceSeconds, options_.aheadFrameSeconds);
+    return std::max(0.0, until - frameSpent());
+}
+
 void TextureCache::pump(double spent) {
     if (!framed_) waitLeft_ = options_.waitSeconds;
     if (threads() == 0 && !pending_.empty() && options_.sliceSeconds > 0) {

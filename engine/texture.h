@@ -118,6 +118,10 @@ public:
     double frameSpent() const;
     // Seconds spent decoding since beginFrame() (pumps and waits).
     double frameDecoded() const { return frameDecoded_; }
+    // What is left of the frame's decoding time since beginFrame() (-1 when it is not called),
+    // and other decoding in it (sounds), counted in frameDecoded().
+    double frameDecodeLeft() const;
+    void spendDecoding(double seconds) { frameDecoded_ += seconds; }
     // Until this picture's pixels are there (decoding it here if nobody has started).
     void wait(Texture& t);
     // The same for at most about `seconds` (a small picture nobody has started is

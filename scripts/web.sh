@@ -135,10 +135,15 @@ cmake_dep sdl2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TE
     -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF \
     -DSDL_SYSTEM_ICONV=OFF "-DCMAKE_C_FLAGS=-DSDL_LEAN_AND_MEAN=1 -flto"
 # Sounds are only MP3: nothing else is linked in.
-cmake_dep sdl2_mixer "$(source_dir libsdl2-mixer)" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" \
+mixer_src=$(source_dir libsdl2-mixer)
+cmake_dep sdl2_mixer "$mixer_src" -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" \
     -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF \
     -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_VORBIS=OFF \
     -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DCMAKE_C_FLAGS=-flto
+# Effects decode ahead through SDL_mixer's own dr_mp3 (linked from it, not built again):
+# its header, from the same source.
+cmp -s "$mixer_src/src/codecs/dr_libs/dr_mp3.h" "$PREFIX/include/dr_mp3.h" ||
+    install -m 644 "$mixer_src/src/codecs/dr_libs/dr_mp3.h" "$PREFIX/include/dr_mp3.h"
 
 # pugixml is one file: compiled straight into a static library (rebuilt for a new source version).
 src=$(source_dir pugixml)

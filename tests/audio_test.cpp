@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "engine/engine.h"
+#include "engine/platform/effect_decode.h"
 #include "engine/platform/sdl_audio.h"
 
 namespace {
@@ -94,6 +95,206 @@ TEST(HeadlessAudio, ABrokenSoundLogsThePlayersLineOnce) {
         EXPECT_EQ(count("tap.mp3"), 0);
         EXPECT_EQ(e.audio().sounds().size(), 9u);
         EXPECT_EQ(e.audio().loopingEffects().size(), 3u);
+    }
+    fs::remove_all(dir);
+}
+
+// The samples Mix_LoadWAV_RW gives for these bytes; `ok` false when it gives no chunk.
+std::vector<unsigned char> Mixer_Samples(const std::vector<unsigned char>& bytes, bool* ok = nullptr) {
+    // Closed here: on some failures SDL_mixer would not close it.
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    Mix_Chunk* c = Mix_LoadWAV_RW(rw, 0);
+    SDL_RWclose(rw);
+    if (ok) *ok = c != nullptr;
+    if (!c) return {};
+    std::vector<unsigned char> out(c->abuf, c->abuf + c->alen);
+    Mix_FreeChunk(c);
+    return out;
+}
+
+std::vector<unsigned char> File_Bytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every sound of the game, whole and cut short, decoded in pieces of several sizes: the
+// samples are Mix_LoadWAV_RW's, byte for byte, and a file it cannot decode fails here too.
+TEST(EffectDecode, GivesTheMixersSamplesForEverySound) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    auto audio = fw::makeMixerAudio();
+    ASSERT_NE(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "SDL's dummy audio driver did not open";
+    struct Cut {
+        const char* name;
+        double keep;  // of the file's bytes
+    };
+    const Cut cuts[] = {{"whole", 1.0}, {"half", 0.5}, {"its first bytes", 0.002}};
+    const long pieces[] = {1, 1152, 5000, 1 << 20};
+    int sounds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(FW_TEST_ASSETS)) {
+        if (entry.path().extension() != ".mp3") continue;
+        ++sounds;
+        const std::vector<unsigned char> file = File_Bytes(entry.path());
+        for (const Cut& cut : cuts) {
+            const std::vector<unsigned char> bytes(file.begin(), file.begin() + static_cast<long>(file.size() * cut.keep));
+            bool decodes = false;
+            const std::vector<unsigned char> want = Mixer_Samples(bytes, &decodes);
+            for (long piece : pieces) {
+                SCOPED_TRACE(entry.path().filename().string() + ", " + cut.name + ", pieces of " + std::to_string(piece));
+                fw::EffectDecode d(bytes, 3600);
+                int steps = 0;
+                while (d.step(piece)) ++steps;
+                ASSERT_TRUE(d.finished());
+                EXPECT_EQ(d.failed(), !decodes) << d.why();
+                const std::size_t got = d.bytes();
+                EXPECT_TRUE(d.take() == want) << got << " bytes against the mixer's " << want.size();
+                if (piece == 1152 && cut.keep == 1.0) {
+                    EXPECT_GT(steps, 0) << "decoded at one go";
+                }
+            }
+        }
+    }
+    EXPECT_GT(sounds, 0) << "no sounds in " << FW_TEST_ASSETS;
+}
+
+// Files no decoder takes, or one longer than it may keep, fail with a reason; nothing
+// is held and nothing hangs.
+TEST(EffectDecode, FailsWithAReasonOnBadFiles) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    auto audio = fw::makeMixerAudio();
+    ASSERT_NE(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "SDL's dummy audio driver did not open";
+    const std::vector<unsigned char> tap = File_Bytes(std::string(FW_TEST_ASSETS) + "/tap button.mp3");
+    std::vector<unsigned char> noise(20000);
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<unsigned char>((i * 7919u) >> 3);
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        double maxSeconds;
+    };
+    const Case cases[] = {
+        {"empty", {}, 60},
+        {"text", {'n', 'o', 't', ' ', 'a', ' ', 's', 'o', 'u', 'n', 'd'}, 60},
+        {"noise", noise, 60},
+        {"longer than it may be", tap, 0.05},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fw::EffectDecode d(c.bytes, c.maxSeconds);
+        d.finish();
+        EXPECT_TRUE(d.failed());
+        EXPECT_FALSE(d.why().empty());
+        EXPECT_EQ(d.bytes(), 0u);
+    }
+}
+
+// Effects handed over ahead are decoded within the time given, a piece a call, and
+// play from what was decoded; one asked for before it is done is finished then.
+TEST(MixerAudio, DecodesEffectsAheadInPieces) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    auto audio = fw::makeMixerAudio();
+    ASSERT_NE(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "SDL's dummy audio driver did not open";
+    ASSERT_TRUE(audio->decodesAhead());
+    const std::string dir = FW_TEST_ASSETS;
+    const std::string slow = dir + "/7reset.mp3", tap = dir + "/tap button.mp3", crack = dir + "/crack egg.mp3";
+    audio->decodeAhead(slow);
+    audio->decodeAhead(tap);
+    audio->decodeAhead(crack);
+    audio->decodeAhead(tap);  // once is enough
+    // The first call's pieces are the smallest: the 2.5 s sound is not done in one.
+    audio->decodeFor(1e-9);
+    EXPECT_EQ(audio->aheadStats().ready, 0);
+    for (int i = 0; i < 10000 && audio->aheadStats().ready < 2; ++i) audio->decodeFor(1e-9);  // a piece a call
+    EXPECT_EQ(audio->aheadStats().ready, 2) << "the first two, in the order given";
+    ASSERT_GE(audio->playEffect(crack, false, 1, 0, 1), 0) << "asked for before it was done";
+    ASSERT_GE(audio->playEffect(slow, false, 1, 0, 1), 0);
+    const std::string wood = dir + "/Pour water.mp3";
+    ASSERT_GE(audio->playEffect(wood, false, 1, 0, 1), 0) << "never handed over";
+    const fw::AudioBackend::AheadStats s = audio->aheadStats();
+    EXPECT_EQ(s.ready, 2);
+    EXPECT_EQ(s.finishedOnPlay, 1);
+    EXPECT_EQ(s.decodedOnPlay, 1);
+    const std::size_t held =
+        Mixer_Samples(File_Bytes(slow)).size() + Mixer_Samples(File_Bytes(tap)).size() +
+        Mixer_Samples(File_Bytes(crack)).size() + Mixer_Samples(File_Bytes(wood)).size();
+    EXPECT_EQ(s.heldBytes, held);
+    audio->stopAllEffects();
+}
+
+// The log's lines about sounds, each decoder's own words (in brackets) left out.
+std::vector<std::string> Sound_Lines(fw::Engine& e) {
+    std::vector<std::string> out;
+    for (const auto& l : e.logger().lines()) {
+        if (l.text.rfind("Audio: ", 0) != 0) continue;
+        std::string t = l.text;
+        const std::size_t open = t.find(" ("), close = t.rfind(')');
+        if (t.find("cannot decode") != std::string::npos && open != std::string::npos && close > open)
+            t.erase(open, close - open + 1);
+        out.push_back(t);
+    }
+    return out;
+}
+
+// Damaged sounds whose frame headers all pass (so they reach a decoder), and whole ones:
+// the window's mixer, decoding ahead or when first played, logs what the headless build
+// logs, once, and nothing hangs or crashes.
+TEST(MixerAudio, DamagedSoundsLogWhatTheHeadlessBuildLogs) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("fw-damaged-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::vector<unsigned char> tap = File_Bytes(std::string(FW_TEST_ASSETS) + "/tap button.mp3");
+    const std::vector<unsigned char> reset = File_Bytes(std::string(FW_TEST_ASSETS) + "/7reset.mp3");
+    // Every frame's data scrambled or zeroed, its header kept.
+    auto frames = [](std::vector<unsigned char> b, unsigned char fill, bool scramble) {
+        for (std::size_t i = 0; i + 4 < b.size(); ++i) {
+            if (b[i] == 0xFF && (b[i + 1] & 0xE0) == 0xE0) {
+                i += 3;
+                continue;
+            }
+            b[i] = scramble ? static_cast<unsigned char>(b[i] * 31u + i) : fill;
+        }
+        return b;
+    };
+    struct File {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    };
+    const File files[] = {
+        {"whole.mp3", tap},
+        {"half.mp3", std::vector<unsigned char>(reset.begin(), reset.begin() + static_cast<long>(reset.size() / 2))},
+        {"zeroed.mp3", frames(tap, 0, false)},
+        {"ones.mp3", frames(reset, 0xFF, false)},
+        {"scrambled.mp3", frames(reset, 0, true)},
+    };
+    std::vector<std::string> order;
+    for (const File& f : files) {
+        std::ofstream(dir / f.name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+        order.push_back(f.name);
+    }
+    fw::EngineConfig cfg;
+    cfg.assetDir = dir.string();
+    std::vector<std::string> headless;
+    {
+        fw::Engine e(cfg);
+        for (int i = 0; i < 2; ++i)
+            for (const File& f : files) e.audio().playEffect(f.name);
+        headless = Sound_Lines(e);
+    }
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "decoded ahead" : "decoded when played");
+        fw::Engine e(cfg, fw::makeMixerAudio());
+        ASSERT_TRUE(e.audio().backend().decodesAhead()) << "SDL's dummy audio driver did not open";
+        e.audio().setAheadOrder(order);
+        if (ahead) {
+            for (int i = 0; i < 100000 && e.audio().backend().aheadStats().ready < 1; ++i) e.audio().decodeAhead(1e-9);
+            e.audio().decodeAhead(10);
+        }
+        for (int i = 0; i < 2; ++i)
+            for (const File& f : files) e.audio().playEffect(f.name);
+        EXPECT_EQ(Sound_Lines(e), headless);
+        const fw::AudioBackend::AheadStats s = e.audio().backend().aheadStats();
+        EXPECT_EQ(s.decodedOnPlay, ahead ? 0 : static_cast<int>(std::size(files)));
+        e.audio().stopAllEffects();
     }
     fs::remove_all(dir);
 }

@@ -277,6 +277,7 @@ async function playThrough(v, steps) {
     throttle: v.rate, seconds: Math.round((Date.now() - v.t0) / 1000), end: end.scene, firstFrameMs: first.ms,
     startTaskMs: Math.round(end.startTask), pageBytes: v.received, heapBytes: f.heap_bytes, frames: f.frames,
     over: f.over_16ms, p50: f.p50_ms, p99: f.p99_ms, max: f.max_ms, slowest: f.slowest, scenes: f.scenes, pageErrors: v.errors,
+    sounds: f.sounds,
   };
 }
 

@@ -230,7 +230,10 @@ private:
         // would copy the canvas for nothing behind the page's picture or a hidden tab).
         if ((hidden_ || waiting_) && shown_) return true;
         if (!loop_.draw()) {
-            if (!shown_) engine_.textures().pump();
+            if (!shown_) {
+                engine_.textures().pump();
+                engine_.decodeSoundsAhead();
+            }
             return true;
         }
         if (!shown_) {
@@ -353,7 +356,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* frostwick_frames() {
                       static_cast<unsigned long long>(f.frames), static_cast<unsigned long long>(f.over), f.maxMs);
         text += one;
     }
-    std::snprintf(head, sizeof head, "],\"heap_bytes\":%zu}", emscripten_get_heap_size());
+    std::snprintf(head, sizeof head, "],\"heap_bytes\":%zu", emscripten_get_heap_size());
+    text += head;
+    // Effects decoded ahead, those still decoding (or not begun) when first played, the samples held.
+    const AudioBackend::AheadStats a = gPageEngine ? gPageEngine->audio().backend().aheadStats() : AudioBackend::AheadStats{};
+    std::snprintf(head, sizeof head,
+                  ",\"sounds\":{\"ahead\":%d,\"finished_on_play\":%d,\"decoded_on_play\":%d,\"held_bytes\":%zu,"
+                  "\"longest_piece_ms\":%.2f,\"frames_per_s\":%.0f}}",
+                  a.ready, a.finishedOnPlay, a.decodedOnPlay, a.heldBytes, a.longestPiece * 1000, a.framesPerSecond);
     text += head;
     return text.c_str();
 }

@@ -1,5 +1,6 @@
 // SDL_mixer playback: music streamed with Mix_Music, effects as cached chunks
-// on mixer channels. Without a device the game gets the silent base backend.
+// on mixer channels, decoded ahead of their first play in pieces that fit the
+// frame's time (effect_decode.h). Without a device the game gets the silent base backend.
 // Headless runs decode each sound once, on first use, through the same calls
 // (on SDL's dummy device), so a broken file logs what a player's game logs.
 #include "engine/platform/sdl_audio.h"
@@ -12,13 +13,18 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/audio.h"
 #include "engine/log.h"
+#include "engine/mp3_check.h"
+#include "engine/platform/effect_decode.h"
 
 namespace fw {
 namespace {
@@ -37,6 +43,24 @@ Mix_Chunk* loadEffect(const std::string& path) {
     if (file) SDL_RWclose(file);
     if (!c) fw::log("Audio: cannot decode %s (%s), it stays silent", path.c_str(), Mix_GetError());
     return c;
+}
+// The file's bytes, whole (at most kMaxSoundFileBytes), through SDL as Mix_LoadWAV reads it.
+bool readFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& why) {
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file) {
+        why = SDL_GetError();
+        return false;
+    }
+    const Sint64 size = SDL_RWsize(file);
+    if (size < 0 || size > static_cast<Sint64>(kMaxSoundFileBytes)) {
+        SDL_RWclose(file);
+        why = "no size, or too large";
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(size));
+    bytes.resize(SDL_RWread(file, bytes.data(), 1, bytes.size()));
+    SDL_RWclose(file);
+    return true;
 }
 Mix_Music* loadMusic(const std::string& path) {
     Mix_Music* m = Mix_LoadMUS(path.c_str());
@@ -74,7 +98,7 @@ bool openMixer(std::string& why) {
     }
     if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
         why = std::string("no MP3 decoder (") + Mix_GetError() + ")";
-    } else if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    } else if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, kMixerChunkSamples) != 0) {
         why = std::string("no device (") + Mix_GetError() + ")";
     } else {
         return true;
@@ -96,8 +120,8 @@ public:
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
         if (music_) Mix_FreeMusic(music_);
-        for (auto& entry : chunks_) {
-            if (entry.second) Mix_FreeChunk(entry.second);
+        for (auto& entry : effects_) {
+            if (entry.second.chunk) Mix_FreeChunk(entry.second.chunk);
         }
         closeMixer();
     }
@@ -152,19 +176,108 @@ public:
     // Effects that play keep the volume they started with; the new one is for the next.
     void setEffectVolume(float v) override { effectVolume_ = v; }
 
+    bool decodesAhead() const override { return true; }
+    void decodeAhead(const std::string& path) override {
+        if (effects_.count(path) != 0) return;
+        begin(path);
+        queue_.push_back(path);
+    }
+
+    // Pieces sized from the speed measured so far, each to take about half the time left,
+    // at most twice the last one: a clock too coarse to time a small piece (the browser's)
+    // cannot talk the next into a long one.
+    double decodeFor(double seconds) override {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        double used = 0;
+        while (!queue_.empty() && used < seconds) {
+            Effect& e = effects_[queue_.front()];
+            if (!e.decode) {  // finished when asked for
+                queue_.pop_front();
+                continue;
+            }
+            const auto t0 = Clock::now();
+            const long frames = std::clamp(static_cast<long>(framesPerSecond_ * (seconds - used) / 2), 1152L,
+                                           std::min(2 * lastPiece_, 1L << 16));
+            const long before = e.decode->framesDecoded();
+            e.decode->step(frames);
+            const double took = std::chrono::duration<double>(Clock::now() - t0).count();
+            const long did = e.decode->framesDecoded() - before;
+            // A slower piece is believed at once, a faster one a quarter.
+            lastPiece_ = std::max(did, 1152L);
+            if (did > 0 && took >= 0.0005) {
+                const double speed = did / took;
+                framesPerSecond_ = speed < framesPerSecond_ ? speed : framesPerSecond_ + 0.25 * (speed - framesPerSecond_);
+            }
+            stats_.longestPiece = std::max(stats_.longestPiece, took);
+            stats_.framesPerSecond = framesPerSecond_;
+            if (e.decode->finished()) {
+                ready(e);
+                if (e.chunk) ++stats_.ready;
+                queue_.pop_front();
+            }
+            used = std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        return used;
+    }
+
+    AheadStats aheadStats() const override { return stats_; }
+
 private:
+    struct Effect {
+        std::unique_ptr<EffectDecode> decode;  // until it is finished
+        std::vector<unsigned char> samples;     // the chunk's, owned here
+        Mix_Chunk* chunk = nullptr;
+        std::string why;  // it failed: the player's line waits for its first play
+        bool logged = false;  // that line is said (or there is none): silent from now on
+    };
+
+    Effect& begin(const std::string& path) {
+        Effect& e = effects_[path];
+        std::vector<unsigned char> bytes;
+        std::string why;
+        if (readFile(path, bytes, why)) e.decode = std::make_unique<EffectDecode>(std::move(bytes), Audio::kMaxEffectSeconds);
+        else e.why = why;
+        return e;
+    }
+    // A finished decode's samples become the chunk (or its failure is kept).
+    void ready(Effect& e) {
+        if (e.decode->failed()) {
+            e.why = e.decode->why();
+        } else if (e.decode->bytes() == 0) {
+            e.logged = true;  // silent, as the mixer's empty chunk is: nothing to say
+        } else {
+            e.samples = e.decode->take();
+            e.chunk = Mix_QuickLoad_RAW(e.samples.data(), static_cast<Uint32>(e.samples.size()));
+            if (e.chunk) stats_.heldBytes += e.samples.size();
+            else e.why = Mix_GetError();
+        }
+        e.decode.reset();
+        if (!e.chunk) e.samples = {};
+    }
+
     Mix_Chunk* chunkFor(const std::string& path) {
-        auto it = chunks_.find(path);
-        if (it != chunks_.end()) return it->second;
-        Mix_Chunk* c = loadEffect(path);
-        chunks_.emplace(path, c);  // a failure is kept as null: logged once, then silent
-        return c;
+        auto it = effects_.find(path);
+        Effect& e = it != effects_.end() ? it->second : begin(path);
+        if (e.decode) {
+            (it != effects_.end() ? stats_.finishedOnPlay : stats_.decodedOnPlay) += 1;
+            e.decode->finish();
+            ready(e);
+        }
+        if (!e.chunk && !e.logged)
+            fw::log("Audio: cannot decode %s (%s), it stays silent", path.c_str(), e.why.c_str());
+        e.logged = true;
+        return e.chunk;
     }
 
     Mix_Music* music_ = nullptr;
     float musicVolume_ = 1.0f;
     float effectVolume_ = 1.0f;
-    std::map<std::string, Mix_Chunk*> chunks_;
+    std::map<std::string, Effect> effects_;
+    std::deque<std::string> queue_;  // decoding ahead, oldest first
+    double framesPerSecond_ = 2e5;   // decode speed, followed over the pieces (a guess at first)
+    long lastPiece_ = 1152;          // sample frames
+    AheadStats stats_;
     std::vector<int> serial_;
 };
 
