@@ -428,19 +428,24 @@ std::size_t TextureCache::heldBytes() const {
     return n;
 }
 
-std::shared_ptr<Texture> TextureCache::nextToUpload() {
-    // Pictures asked for ahead stay in memory as pixels until a scene asks for them.
+std::shared_ptr<Texture> TextureCache::nextToUpload(std::size_t aheadRoom) {
+    // Pictures asked for ahead wait for those a scene has asked for, and for room.
+    std::size_t aheadAt = toUpload_.size();
     for (std::size_t i = 0; i < toUpload_.size();) {
         std::shared_ptr<Texture> t = toUpload_[i].lock();
         const bool dead = !t || t->uploaded || t->pending;
         if (!dead && t->ahead) {
+            if (aheadAt == toUpload_.size() && t->rgba.size() <= aheadRoom) aheadAt = i;
             ++i;
             continue;
         }
         toUpload_.erase(toUpload_.begin() + static_cast<std::ptrdiff_t>(i));
         if (!dead) return t;
     }
-    return nullptr;
+    if (aheadAt == toUpload_.size()) return nullptr;
+    std::shared_ptr<Texture> t = toUpload_[aheadAt].lock();
+    toUpload_.erase(toUpload_.begin() + static_cast<std::ptrdiff_t>(aheadAt));
+    return t;
 }
 
 void TextureCache::markUploaded(const Texture& t) {

@@ -128,8 +128,10 @@ public:
     void settle();
     // Forgets pictures nobody else holds; their pending decodes are dropped.
     void trim();
-    // Decoded pictures not handed to a renderer yet, oldest first; null when none.
-    std::shared_ptr<Texture> nextToUpload();
+    // Decoded pictures not handed to a renderer yet, oldest first: those a scene asked
+    // for, then those asked for ahead whose pixels take at most `aheadRoom` bytes; null
+    // when none.
+    std::shared_ptr<Texture> nextToUpload(std::size_t aheadRoom = 0);
     // A renderer holds this picture now (a picture of this cache; others are left alone).
     void markUploaded(const Texture& t);
     // The renderer lost every picture it held (a reset GPU, a lost WebGL context): each
