@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
     int play = 1;
     int returns = 0;
     fw::TextureCache::Counts asked;
+    std::size_t gpuMost = 0, budget = 0;  // bytes of the renderer's copies at most; the cache's budget
     {
         fw::MemoryReturn memoryReturn;
         fw::Engine engine(cfg, fw::makeMixerAudio());
@@ -203,6 +204,7 @@ int main(int argc, char** argv) {
             memory.back().endMb = rss;
             memory.back().heapMb = heapInUseMb();
             memory.back().uploaded = renderer->textureCount();
+            gpuMost = std::max(gpuMost, renderer->textureBytes());
             memory.back().maxMb = std::max(memory.back().maxMb, rss);
             memory.back().picturesMb = std::max(memory.back().picturesMb, engine.textures().pictureBytes() / 1048576.0);
             if (frameCount++ == 0) {
@@ -231,6 +233,7 @@ int main(int argc, char** argv) {
         }
         play = plays;
         asked = engine.textures().counts();
+        budget = engine.textures().options().budgetBytes;
         engine.setStepHook(nullptr);
         returns = memoryReturn.returns();
         engine.director().shutdown();
@@ -251,6 +254,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
     std::printf("pictures a scene asked for: %zu decoded ahead, %zu still decoding ahead, %zu not asked for ahead\n",
                 asked.ahead, asked.aheadPending, asked.onDemand);
+    std::printf("pictures on the GPU at most: %.1f MB (the pictures' budget %.1f MB)\n", gpuMost / 1048576.0,
+                budget / 1048576.0);
     std::printf("slowest frames:\n");
     for (const auto& slow : frames.slowest())
         std::printf("  %7.2f ms (drawing %5.2f)  play %d frame %6llu  %s\n", slow.ms, slow.what.drawMs, slow.what.play,

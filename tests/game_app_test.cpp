@@ -7,6 +7,7 @@
 
 #include "engine/app.h"
 #include "engine/engine.h"
+#include "engine/particles.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/ads.h"
 #include "game/app/globals.h"
@@ -216,6 +217,7 @@ TEST_F(GameApp, SplashHandsOverOnceAtTwoSecondsWithoutAFade) {
 
     engine_->advance(1.0 - fw::Engine::kFrame);  // 2 s less one frame
     EXPECT_EQ(Scene_Name(), "Splace_Screen");
+    EXPECT_EQ(engine_->particles().definitionCount(), 1u) << "the menu's effect is read in the menu's build";
     engine_->advance(fw::Engine::kFrame);
     EXPECT_EQ(Scene_Name(), "Main_Screen");
     EXPECT_FALSE(engine_->director().isInTransition());

@@ -126,6 +126,8 @@ TEST_P(PicturesLost, TheSameSceneDrawsAgainOnceItsPicturesAreBack) {
     const std::string before = shot("before.png");
     // A picture asked for ahead goes up in a quiet frame too, its pixels dropped then.
     cache.prefetch({"next.png"});
+    while (cache.aheadWaiting() > 0) cache.pump();  // its header read in the next pump
+    ASSERT_EQ(cache.prefetched().size(), 1u);
     const std::shared_ptr<fw::Texture> next = cache.prefetched()[0];
     cache.wait(*next);
     ASSERT_TRUE(drawWhole());

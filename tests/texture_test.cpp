@@ -424,6 +424,44 @@ TEST_P(TextureTest, PrefetchedPicturesAreHeldUntilASetLeavesThemOut) {
     EXPECT_EQ(e.textures().pendingCount(), 0u);
 }
 
+// In the window the headers of pictures asked for ahead are read over the pumps that
+// follow, one a pump at least, in the order given: the same set as read at once, the
+// limit applied alike, and the earlier set held until the new one is through.
+TEST_P(TextureTest, PicturesAskedForAheadAreTakenInOverPumpsAsAtOnce) {
+    writePng(dir_ / "big.png", 500, 700, 0x808080ff);
+    constexpr std::size_t kRed = 30 * 20 * 4, kGreen = 12 * 34 * 4, kBlue = 660 * 992 * 4;
+    struct Case {
+        const char* what;
+        double seconds;  // aheadHeaderSeconds
+    };
+    const Case cases[] = {{"at once", 0}, {"a header a pump", 1e-9}};
+    const std::vector<std::string> taken{"green.png", "blue.png", "red.png"};  // big.png past the limit
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::DecodeOptions o = windowOptions();
+        o.aheadHeaderSeconds = c.seconds;
+        o.aheadBytes = kRed + kGreen + kBlue;
+        fw::Engine& e = start(o);
+        auto red = e.textures().get("red.png");  // a scene's: counted first, taken in at once
+        e.textures().prefetch({"big.png"});
+        while (e.textures().aheadWaiting() > 0) e.textures().pump();
+        ASSERT_EQ(e.textures().prefetched().size(), 1u);
+        const std::weak_ptr<fw::Texture> big = e.textures().prefetched()[0];
+        e.textures().prefetch({"green.png", "blue.png", "red.png", "big.png"});
+        int pumps = 0;
+        for (; e.textures().aheadWaiting() > 0 && pumps < 100; ++pumps) {
+            EXPECT_FALSE(big.expired()) << "the earlier set let go of before the new one is through";
+            e.textures().pump();
+        }
+        EXPECT_EQ(pumps, c.seconds > 0 ? 2 : 0) << "green's and blue's headers, one a pump";
+        std::vector<std::string> names;
+        for (const auto& t : e.textures().prefetched()) names.push_back(t->name);
+        EXPECT_EQ(names, taken);
+        EXPECT_TRUE(big.expired());
+        EXPECT_EQ(e.textures().names(), (std::vector<std::string>{"blue.png", "green.png", "red.png"}));
+    }
+}
+
 // Asking ahead never logs: a picture that cannot be decoded is logged once, when
 // get() asks for it, and shows the placeholder, as it would have without asking ahead.
 TEST_P(TextureTest, APrefetchedBadPictureIsLoggedWhenAskedFor) {
