@@ -102,6 +102,10 @@ public:
     }
     // Bytes of the GPU copies held.
     virtual std::size_t textureBytes() const { return 0; }
+    // Draws nothing that shows (the frame is cleared and not presented), once, so that
+    // the drawing's first use, where a browser compiles its shaders, comes before the
+    // first frame on screen.
+    virtual void warmUp() {}
     // GPU copies of the pictures `list` shows, uploaded for about `seconds` (large ones
     // in row bands, small ones whole where they fit); true when every picture it shows
     // has one (a picture left out is uploaded as it is drawn, and a renderer drawing from

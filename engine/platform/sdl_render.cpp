@@ -59,6 +59,7 @@ public:
         banded_.clear();
     }
     bool uploadFor(const DrawList& list, double seconds) override;
+    void warmUp() override;
 
 private:
     struct Held {
@@ -302,6 +303,28 @@ bool SdlRenderer::uploadFor(const DrawList& list, double seconds) {
         if (b && !uploadBands(*b, end)) ready = false;
     }
     return ready;
+}
+
+void SdlRenderer::warmUp() {
+    // A clear pixel of the pictures' format drawn in both blend modes, and the veil.
+    SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    if (!t) return;
+    const Uint8 clear[4] = {0, 0, 0, 0};
+    SDL_UpdateTexture(t, nullptr, clear, 4);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    const SDL_Color none{255, 255, 255, 0};
+    const SDL_Vertex v[3] = {{{0, 0}, none, {0, 0}}, {{1, 0}, none, {1, 0}}, {{0, 1}, none, {0, 1}}};
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_);
+    for (SDL_BlendMode mode : {SDL_BLENDMODE_BLEND, SDL_BLENDMODE_ADD}) {
+        SDL_SetTextureBlendMode(t, mode);
+        SDL_RenderGeometry(sdl_, t, v, 3, nullptr, 0);
+    }
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
+    SDL_RenderFillRect(sdl_, nullptr);
+    SDL_RenderFlush(sdl_);
+    SDL_DestroyTexture(t);
 }
 
 void SdlRenderer::flushBatch(SDL_Texture* tex, Blend blend) {
