@@ -197,6 +197,7 @@ TEST_F(GameApp, SplashHandsOverOnceAtTwoSecondsWithoutAFade) {
     Launch();
     auto* splash = dynamic_cast<Splace_Screen*>(Scene_Object());
     ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(engine_->particles().definitionCount(), 1u) << "the menu's effect is left to the menu's build";
     // The fit, on a display that is not a small one.
     EXPECT_EQ(splash->getPosition(), fw::Vec2(0, 113));
     EXPECT_FLOAT_EQ(splash->getScaleY(), 0.78f);
@@ -217,7 +218,6 @@ TEST_F(GameApp, SplashHandsOverOnceAtTwoSecondsWithoutAFade) {
 
     engine_->advance(1.0 - fw::Engine::kFrame);  // 2 s less one frame
     EXPECT_EQ(Scene_Name(), "Splace_Screen");
-    EXPECT_EQ(engine_->particles().definitionCount(), 1u) << "the menu's effect is read in the menu's build";
     engine_->advance(fw::Engine::kFrame);
     EXPECT_EQ(Scene_Name(), "Main_Screen");
     EXPECT_FALSE(engine_->director().isInTransition());
