@@ -124,12 +124,8 @@ WebpDecode::~WebpDecode() {
 
 std::size_t WebpDecode::nextPiece(double left) const {
     if (lastPiece_ == 0) return kFirstFeedBytes;
-    const std::size_t most = std::min(2 * lastPiece_, kMaxFeedBytes);
-    double fits = -1;
-    if (secondsPerRow_ > 0 && rowsPerByte_ > 0) fits = left / 2 / (secondsPerRow_ * rowsPerByte_);
-    else if (bytesPerSecond_ > 0) fits = bytesPerSecond_ * left / 2;
-    if (fits < 0 || fits >= static_cast<double>(most)) return most;
-    return std::max(kMinFeedBytes, static_cast<std::size_t>(fits));
+    return nextPieceBytes({secondsPerRow_, rowsPerByte_, bytesPerSecond_}, left, lastPiece_, kMinFeedBytes,
+                          kMaxFeedBytes);
 }
 
 PictureDecode::Result WebpDecode::run(bool timed, std::chrono::steady_clock::time_point until) {
