@@ -15,10 +15,7 @@
 namespace fw {
 
 // Bytes handed to the decoder at a time when a decode may stop: what they decode to is
-// done before it looks at the clock again. A lossless picture's first piece ends where
-// libwebp starts reading its header, an eighth into its data (before that nothing is
-// decoded; any byte past it is decoded with the header), another's is kFirstFeedBytes, and
-// the piece after the header starts from kFirstFeedBytes again; each later
+// done before it looks at the clock again. The first piece is kFirstFeedBytes; each later
 // one is what the speed measured on the ones before fits in half the time left, at most
 // twice the last, so a slow device gets smaller pieces. Rows cost about the same all
 // through a picture while a byte may hold a row or a hundred (a flat part is a few long
@@ -110,16 +107,6 @@ WebpDecode::WebpDecode(std::vector<unsigned char> bytes) : bytes_(std::move(byte
     }
     width_ = w;
     height_ = h;
-    // The lossless data's chunk, the first or after an extended header's others.
-    for (std::size_t at = 12; at + 8 <= bytes_.size();) {
-        const std::size_t size = le(bytes_.data() + at + 4, 4);
-        if (std::memcmp(bytes_.data() + at, "VP8L", 4) == 0) {
-            headerAt_ = std::min(bytes_.size(), at + 8 + size / 8);
-            break;
-        }
-        if (size > bytes_.size() - at - 8) break;
-        at += 8 + size + (size & 1);
-    }
     // The decoder writes into a buffer of its own, and its rows are taken in as they
     // come: filling a whole picture's buffer at once (in the browser, 3 MB take 12 ms)
     // would land in one slice.
@@ -136,7 +123,6 @@ WebpDecode::~WebpDecode() {
 }
 
 std::size_t WebpDecode::nextPiece(double left) const {
-    if (at_ < headerAt_) return headerAt_ - at_;
     if (lastPiece_ == 0) return kFirstFeedBytes;
     return nextPieceBytes({secondsPerRow_, rowsPerByte_, bytesPerSecond_}, left, lastPiece_, kMinFeedBytes,
                           kMaxFeedBytes);
@@ -175,7 +161,7 @@ PictureDecode::Result WebpDecode::run(bool timed, std::chrono::steady_clock::tim
             sinceRowsSeconds_ = 0;
             sinceRowsBytes_ = 0;
         }
-        lastPiece_ = at_ == headerAt_ ? kFirstFeedBytes / 2 : n;
+        lastPiece_ = n;
         if (!ended_ && now >= until) return More;
     }
     WebPIDelete(idec_);

@@ -34,9 +34,6 @@ private:
 
     std::vector<unsigned char> bytes_;  // the decoder reads these in place
     std::size_t at_ = 0;                // how much of them it has been given
-    // A lossless picture's header is read once an eighth of its data is there, and the
-    // pixels given with it are decoded at once: the first piece ends there (0: not lossless).
-    std::size_t headerAt_ = 0;
     std::size_t lastPiece_ = 0;         // bytes of the last timed piece
     double bytesPerSecond_ = 0;         // how fast the pieces went, once long enough to tell
     // Since the last piece that finished rows: the pieces' time and bytes (a piece
