@@ -171,6 +171,7 @@ int main(int argc, char** argv) {
     int returns = 0;
     fw::TextureCache::Counts asked;
     fw::AudioBackend::AheadStats sounds;
+    std::size_t gpuMost = 0, budget = 0;  // bytes of the renderer's copies at most; the cache's budget
     {
         fw::MemoryReturn memoryReturn;
         fw::Engine engine(cfg, fw::makeMixerAudio());
@@ -204,6 +205,7 @@ int main(int argc, char** argv) {
             memory.back().endMb = rss;
             memory.back().heapMb = heapInUseMb();
             memory.back().uploaded = renderer->textureCount();
+            gpuMost = std::max(gpuMost, renderer->textureBytes());
             memory.back().maxMb = std::max(memory.back().maxMb, rss);
             memory.back().picturesMb = std::max(memory.back().picturesMb, engine.textures().pictureBytes() / 1048576.0);
             if (frameCount++ == 0) {
@@ -233,6 +235,7 @@ int main(int argc, char** argv) {
         play = plays;
         asked = engine.textures().counts();
         sounds = engine.audio().backend().aheadStats();
+        budget = engine.textures().options().budgetBytes;
         engine.setStepHook(nullptr);
         returns = memoryReturn.returns();
         engine.director().shutdown();
@@ -257,6 +260,8 @@ int main(int argc, char** argv) {
                 "longest piece %.2f ms, %.0f sample frames a second\n",
                 sounds.ready, sounds.finishedOnPlay, sounds.decodedOnPlay, sounds.heldBytes / 1048576.0,
                 sounds.longestPiece * 1000, sounds.framesPerSecond);
+    std::printf("pictures on the GPU at most: %.1f MB (the pictures' budget %.1f MB)\n", gpuMost / 1048576.0,
+                budget / 1048576.0);
     std::printf("slowest frames:\n");
     for (const auto& slow : frames.slowest())
         std::printf("  %7.2f ms (drawing %5.2f)  play %d frame %6llu  %s\n", slow.ms, slow.what.drawMs, slow.what.play,

@@ -51,6 +51,8 @@ constexpr bool kReplays = true;
 void useWindowSettings(EngineConfig& cfg) {
     cfg.decode.waitToDraw = false;
     cfg.decode.dropUploaded = true;
+    // A scene's pictures asked for ahead, the files of dozens read, over frames.
+    cfg.decode.aheadHeaderSeconds = 0.001;
     cfg.recordLimit = kWindowRecordLimit;
 }
 

@@ -2,6 +2,7 @@
 // in readAsPng() alone, and handed to the PNG or the WebP decoder.
 #include "picture_decode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +25,16 @@ static constexpr std::size_t kHeadBytes = 32;
 // is the PNG reader's to accept or refuse. Without PNG, the WebP reader takes them all.
 static bool readAsPng(const unsigned char* head, std::size_t n) { return !isWebpSignature(head, n); }
 #endif
+
+std::size_t nextPieceBytes(const PieceSpeed& speed, double left, std::size_t last, std::size_t least,
+                           std::size_t most) {
+    most = std::min(2 * last, most);
+    double fits = -1;
+    if (speed.secondsPerRow > 0 && speed.rowsPerByte > 0) fits = left / 2 / (speed.secondsPerRow * speed.rowsPerByte);
+    else if (speed.bytesPerSecond > 0) fits = speed.bytesPerSecond * left / 2;
+    if (fits < 0 || fits >= static_cast<double>(most)) return most;
+    return std::max(least, static_cast<std::size_t>(fits));
+}
 
 std::string pictureSizeError(long w, long h) {
     return "a picture of " + std::to_string(w) + "x" + std::to_string(h) + " pixels (at least 1 and at most " +

@@ -63,4 +63,16 @@ void warmUpDecoder();
 // For the decoders: a size out of bounds, said the same way for every format.
 std::string pictureSizeError(long w, long h);
 
+// For the decoders: the bytes of the next piece of a file when `left` seconds remain,
+// from the speed measured on the pieces before (rows cost about the same all through a
+// picture while a byte may hold a row or a hundred, so in rows where rows have come,
+// else in bytes): what fits in half the time left, at most twice `last` and `most`, at
+// least `least`.
+struct PieceSpeed {
+    double secondsPerRow = 0, rowsPerByte = 0;  // 0: no rows yet
+    double bytesPerSecond = 0;                  // 0: no piece long enough to tell
+};
+std::size_t nextPieceBytes(const PieceSpeed& speed, double left, std::size_t last, std::size_t least,
+                           std::size_t most);
+
 }  // namespace fw

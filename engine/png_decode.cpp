@@ -138,14 +138,9 @@ void PngDecode::onEnd(png_structp png, png_infop) { static_cast<PngDecode*>(png_
 std::size_t PngDecode::nextPiece(double left) const {
     if (lastPiece_ == 0)
         return bytes_.size() <= kFeedBytes ? bytes_.size() : std::max(kMinFeedBytes, pixelsAt_ + kFirstPixelBytes);
-    const std::size_t most = std::min(2 * lastPiece_, kMaxFeedBytes);
-    // Rows cost about the same all through a picture, but a byte of the file may hold a
-    // row or a hundred: pieces are sized from the rows the bytes gave lately, at most.
-    double fits = -1;
-    if (secondsPerRow_ > 0 && rowsPerByte_ > 0) fits = left / 2 / (secondsPerRow_ * rowsPerByte_);
-    else if (bytesPerSecond_ > 0) fits = bytesPerSecond_ * left / 2;
-    if (fits < 0 || fits >= static_cast<double>(most)) return most;
-    return std::max(kMinFeedBytes, static_cast<std::size_t>(fits));
+    // The rows the bytes gave lately, at most.
+    return nextPieceBytes({secondsPerRow_, rowsPerByte_, bytesPerSecond_}, left, lastPiece_, kMinFeedBytes,
+                          kMaxFeedBytes);
 }
 
 PngDecode::Result PngDecode::run(bool timed, std::chrono::steady_clock::time_point until) {

@@ -92,8 +92,20 @@ public:
     virtual void render(const DrawList& list) = 0;
     virtual void present() {}
     // Uploads decoded pictures of the cache ahead of their first drawing, for
-    // about `seconds` (at least a band of one when there is any).
-    virtual void uploadAhead(TextureCache& cache, double seconds) { (void)cache; (void)seconds; }
+    // about `seconds` (at least a band of one when there is any): those scenes asked
+    // for, then with `prefetched` those asked for ahead, while the copies held stay
+    // within the cache's budget.
+    virtual void uploadAhead(TextureCache& cache, double seconds, bool prefetched = false) {
+        (void)cache;
+        (void)seconds;
+        (void)prefetched;
+    }
+    // Bytes of the GPU copies held.
+    virtual std::size_t textureBytes() const { return 0; }
+    // Draws nothing that shows (the frame is cleared and not presented), once, so that
+    // the drawing's first use, where a browser compiles its shaders, comes before the
+    // first frame on screen.
+    virtual void warmUp() {}
     // GPU copies of the pictures `list` shows, uploaded for about `seconds` (large ones
     // in row bands, small ones whole where they fit); true when every picture it shows
     // has one (a picture left out is uploaded as it is drawn, and a renderer drawing from

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include "asset_path.h"
@@ -109,23 +110,33 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
 }
 
 void TextureCache::prefetch(const std::vector<std::string>& files) {
-    std::vector<std::shared_ptr<Texture>> earlier;
-    earlier.swap(prefetched_);
-    // Held by someone besides the cache and the earlier set: kept whatever comes.
-    auto needed = [&](const std::shared_ptr<Texture>& t) {
-        const bool inEarlier = std::find(earlier.begin(), earlier.end(), t) != earlier.end();
-        return t.use_count() > 1 + (inEarlier ? 1 : 0);  // the cache's own, and perhaps `earlier`'s
-    };
-    std::size_t bytes = 0;
+    earlier_.insert(earlier_.end(), prefetched_.begin(), prefetched_.end());
+    prefetched_.clear();
+    aheadFiles_ = files;
+    aheadAt_ = 0;
+    aheadHeld_ = 0;
     for (const auto& entry : cache_)
-        if (needed(entry.second)) bytes += bytesOf(entry.second->width, entry.second->height);
+        if (heldElsewhere(entry.second)) aheadHeld_ += bytesOf(entry.second->width, entry.second->height);
+    takeAhead(options_.aheadHeaderSeconds > 0 ? 0 : std::numeric_limits<double>::infinity());
+}
+
+bool TextureCache::heldElsewhere(const std::shared_ptr<Texture>& t) const {
+    const bool inEarlier = std::find(earlier_.begin(), earlier_.end(), t) != earlier_.end();
+    return t.use_count() > 1 + (inEarlier ? 1 : 0);  // the cache's own, and perhaps the earlier set's
+}
+
+void TextureCache::takeAhead(double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    bool read = false;
     // In the order given, as far as the limit goes.
-    for (const std::string& file : files) {
+    for (; aheadAt_ < aheadFiles_.size(); ++aheadAt_) {
+        const std::string& file = aheadFiles_[aheadAt_];
         if (file.empty()) continue;
         auto it = cache_.find(file);
         if (it != cache_.end() && std::find(prefetched_.begin(), prefetched_.end(), it->second) != prefetched_.end())
             continue;  // named twice
-        if (it != cache_.end() && needed(it->second)) {
+        if (it != cache_.end() && heldElsewhere(it->second)) {
             prefetched_.push_back(it->second);
             continue;
         }
@@ -133,20 +144,25 @@ void TextureCache::prefetch(const std::vector<std::string>& files) {
         if (it != cache_.end()) {
             head.w = it->second->width, head.h = it->second->height;
         } else {
+            if (seconds <= 0 || (read && std::chrono::duration<double>(Clock::now() - start).count() >= seconds))
+                return;
+            read = true;
             head = readHeader(file);
             // Not there (yet: the browser may still be fetching it): left to get().
             if (head.file.error == AssetError::Missing) continue;
             if (!head.ok) head.w = head.h = kPlaceholderSize;
         }
-        if (options_.aheadBytes > 0 && bytes + bytesOf(head.w, head.h) > options_.aheadBytes) continue;
+        if (options_.aheadBytes > 0 && aheadHeld_ + bytesOf(head.w, head.h) > options_.aheadBytes) continue;
         std::shared_ptr<Texture> t = it != cache_.end() ? it->second : load(file, true, &head);
         if (!t) continue;  // past the budget: left to get()
-        bytes += bytesOf(head.w, head.h);
+        aheadHeld_ += bytesOf(head.w, head.h);
         prefetched_.push_back(std::move(t));
     }
-    // The earlier set's pictures that nobody else holds go now, with any others
+    // The earlier sets' pictures that nobody else holds go now, with any others
     // let go of since the last trim (an action that outlived its scene by a frame).
-    earlier.clear();
+    aheadFiles_.clear();
+    aheadAt_ = 0;
+    earlier_.clear();
     trim();
 }
 
@@ -327,6 +343,7 @@ void TextureCache::pump(double spent) {
     for (std::size_t i = pending_.size(); i-- > 0;) finish(i);
     flushLog();
     drain();
+    if (aheadWaiting() > 0) takeAhead(options_.aheadHeaderSeconds);
 }
 
 std::size_t TextureCache::indexOf(const Texture& t) const {
@@ -434,19 +451,24 @@ std::size_t TextureCache::heldBytes() const {
     return n;
 }
 
-std::shared_ptr<Texture> TextureCache::nextToUpload() {
-    // Pictures asked for ahead stay in memory as pixels until a scene asks for them.
+std::shared_ptr<Texture> TextureCache::nextToUpload(std::size_t aheadRoom) {
+    // Pictures asked for ahead wait for those a scene has asked for, and for room.
+    std::size_t aheadAt = toUpload_.size();
     for (std::size_t i = 0; i < toUpload_.size();) {
         std::shared_ptr<Texture> t = toUpload_[i].lock();
         const bool dead = !t || t->uploaded || t->pending;
         if (!dead && t->ahead) {
+            if (aheadAt == toUpload_.size() && t->rgba.size() <= aheadRoom) aheadAt = i;
             ++i;
             continue;
         }
         toUpload_.erase(toUpload_.begin() + static_cast<std::ptrdiff_t>(i));
         if (!dead) return t;
     }
-    return nullptr;
+    if (aheadAt == toUpload_.size()) return nullptr;
+    std::shared_ptr<Texture> t = toUpload_[aheadAt].lock();
+    toUpload_.erase(toUpload_.begin() + static_cast<std::ptrdiff_t>(aheadAt));
+    return t;
 }
 
 void TextureCache::markUploaded(const Texture& t) {

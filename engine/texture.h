@@ -70,6 +70,10 @@ struct DecodeOptions {
     // Pictures asked for ahead are left out (in the order given) where they would take
     // the pixel size of all pictures held past this many bytes (0: no limit).
     std::size_t aheadBytes = std::size_t(24) << 20;
+    // Where pictures asked for ahead need their files' headers read (a file read each),
+    // prefetch() leaves them to the pump()s that follow, which read them for about this
+    // long each, one at least, in the order given (0: all in prefetch() itself).
+    double aheadHeaderSeconds = 0;
     // What all pictures together may take (TextureCache::heldBytes()); a picture that
     // would take them past it is refused (0: no limit). The game's largest stage, fading
     // in over the one before, holds about 28 MiB.
@@ -92,8 +96,12 @@ public:
     // that trim() keeps them, until a later call leaves them out. One that cannot be
     // decoded is logged when get() asks for it, as it would be then. Those beyond
     // `aheadBytes`, and files not in the folder (yet), are left to get(). Then forgets
-    // what nobody holds, as trim() does.
+    // what nobody holds, as trim() does. With `aheadHeaderSeconds` the pictures whose
+    // headers are to be read are taken in over the next pumps, the earlier set held till
+    // then (aheadWaiting()).
     void prefetch(const std::vector<std::string>& files);
+    // Files of the last prefetch() still to be taken in.
+    std::size_t aheadWaiting() const { return aheadFiles_.size() - aheadAt_; }
     const std::vector<std::shared_ptr<Texture>>& prefetched() const { return prefetched_; }
     // Called with every name get() is asked for (tests follow what a scene loads).
     void setAskHook(std::function<void(const std::string&)> hook) { askHook_ = std::move(hook); }
@@ -132,8 +140,10 @@ public:
     void settle();
     // Forgets pictures nobody else holds; their pending decodes are dropped.
     void trim();
-    // Decoded pictures not handed to a renderer yet, oldest first; null when none.
-    std::shared_ptr<Texture> nextToUpload();
+    // Decoded pictures not handed to a renderer yet, oldest first: those a scene asked
+    // for, then those asked for ahead whose pixels take at most `aheadRoom` bytes; null
+    // when none.
+    std::shared_ptr<Texture> nextToUpload(std::size_t aheadRoom = 0);
     // A renderer holds this picture now (a picture of this cache; others are left alone).
     void markUploaded(const Texture& t);
     // The renderer lost every picture it held (a reset GPU, a lost WebGL context): each
@@ -183,6 +193,11 @@ private:
     // Null only for a picture asked for ahead that the budget leaves out. `known`: its
     // header, read already.
     std::shared_ptr<Texture> load(const std::string& file, bool ahead, const Header* known = nullptr);
+    // Held by someone besides the cache and the earlier set of pictures asked for ahead.
+    bool heldElsewhere(const std::shared_ptr<Texture>& t) const;
+    // Goes on through the files of the last prefetch(), reading headers for about
+    // `seconds` (one at least; none when 0); once through, lets go of the earlier set.
+    void takeAhead(double seconds);
     // The size a picture was made at (kSizesFile), else kPlaceholderSize a side.
     std::pair<int, int> listedSize(const std::string& file);
     bool fits(std::size_t bytes) const;
@@ -225,6 +240,12 @@ private:
     std::uint64_t asks_ = 0;
     std::uint64_t forgets_ = 0;
     std::vector<std::shared_ptr<Texture>> prefetched_;
+    // The last prefetch()'s files, taken in up to aheadAt_; the sets before it, held
+    // until then; the pixel bytes counted against `aheadBytes` so far.
+    std::vector<std::string> aheadFiles_;
+    std::size_t aheadAt_ = 0;
+    std::vector<std::shared_ptr<Texture>> earlier_;
+    std::size_t aheadHeld_ = 0;
     std::function<void(const std::string&)> askHook_;
     Counts counts_;
     std::unique_ptr<DecodePool> pool_;

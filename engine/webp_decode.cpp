@@ -1,7 +1,7 @@
 // WebP decoding with libwebp's incremental decoder: the container and the header
 // checked first (the file held whole, its size within bounds), the rows taken in as
-// the decoder finishes them, and a feed that stops at a deadline between pieces of
-// kFeedBytes.
+// the decoder finishes them, and a feed that stops at a deadline between pieces sized
+// from how fast the pieces before them went.
 #include "webp_decode.h"
 
 #include <webp/decode.h>
@@ -15,11 +15,18 @@
 namespace fw {
 
 // Bytes handed to the decoder at a time when a decode may stop: what they decode to is
-// done before it looks at the clock again. A lossless picture goes back to its last
-// check-point (every 8 rows) when a piece ends inside it, so the pieces are larger than
-// the PNG reader's (2 KiB: about the time of decoding whole, the longest piece about 3 ms
-// natively; 512 bytes cost up to a third more). Its first rows wait for an eighth of it.
-static constexpr std::size_t kFeedBytes = 2048;
+// done before it looks at the clock again. The first piece is kFirstFeedBytes; each later
+// one is what the speed measured on the ones before fits in half the time left, at most
+// twice the last, so a slow device gets smaller pieces. Rows cost about the same all
+// through a picture while a byte may hold a row or a hundred (a flat part is a few long
+// copies), so the speed is taken in rows once rows come. A lossless picture goes back to
+// its last check-point (every 8 rows) when a piece ends inside it: below kMinFeedBytes
+// that decoding again costs more than the smaller piece saves.
+static constexpr std::size_t kFirstFeedBytes = 512;
+static constexpr std::size_t kMinFeedBytes = 64;
+static constexpr std::size_t kMaxFeedBytes = 64 << 10;
+// A piece quicker than this tells nothing of its speed (a browser's clock is coarse).
+static constexpr double kClockSeconds = 100e-6;
 
 static std::uint32_t le(const unsigned char* p, int bytes) {
     std::uint32_t v = 0;
@@ -115,14 +122,24 @@ WebpDecode::~WebpDecode() {
     if (idec_) WebPIDelete(idec_);
 }
 
+std::size_t WebpDecode::nextPiece(double left) const {
+    if (lastPiece_ == 0) return kFirstFeedBytes;
+    return nextPieceBytes({secondsPerRow_, rowsPerByte_, bytesPerSecond_}, left, lastPiece_, kMinFeedBytes,
+                          kMaxFeedBytes);
+}
+
 PictureDecode::Result WebpDecode::run(bool timed, std::chrono::steady_clock::time_point until) {
+    using Clock = std::chrono::steady_clock;
     while (!failed_ && !ended_) {
         if (at_ == bytes_.size()) {
             error_ = "a damaged WebP (its pixels end early)";
             failed_ = true;
             break;
         }
-        at_ += timed ? std::min(kFeedBytes, bytes_.size() - at_) : bytes_.size() - at_;
+        std::size_t n = bytes_.size() - at_;
+        const Clock::time_point began = timed ? Clock::now() : Clock::time_point{};
+        if (timed) n = std::min(n, nextPiece(std::max(0.0, std::chrono::duration<double>(until - began).count())));
+        at_ += n;
         const VP8StatusCode s = WebPIUpdate(idec_, bytes_.data(), at_);
         if (s == VP8_STATUS_OK) {
             ended_ = true;
@@ -131,8 +148,21 @@ PictureDecode::Result WebpDecode::run(bool timed, std::chrono::steady_clock::tim
             failed_ = true;
             break;
         }
-        takeRows();
-        if (!ended_ && timed && std::chrono::steady_clock::now() >= until) return More;
+        const std::size_t rows = takeRows();
+        if (!timed) continue;
+        const Clock::time_point now = Clock::now();
+        const double took = std::chrono::duration<double>(now - began).count();
+        if (took >= kClockSeconds) bytesPerSecond_ = static_cast<double>(n) / took;
+        sinceRowsSeconds_ += took;
+        sinceRowsBytes_ += n;
+        if (rows > 0) {
+            rowsPerByte_ = std::max(static_cast<double>(rows) / static_cast<double>(sinceRowsBytes_), rowsPerByte_ * 0.9);
+            if (sinceRowsSeconds_ >= kClockSeconds) secondsPerRow_ = sinceRowsSeconds_ / static_cast<double>(rows);
+            sinceRowsSeconds_ = 0;
+            sinceRowsBytes_ = 0;
+        }
+        lastPiece_ = n;
+        if (!ended_ && now >= until) return More;
     }
     WebPIDelete(idec_);
     idec_ = nullptr;
@@ -147,13 +177,14 @@ PictureDecode::Result WebpDecode::run(bool timed, std::chrono::steady_clock::tim
     return Done;
 }
 
-void WebpDecode::takeRows() {
+std::size_t WebpDecode::takeRows() {
     int rows = 0, w = 0, h = 0, stride = 0;
     const std::uint8_t* out = WebPIDecGetRGB(idec_, &rows, &w, &h, &stride);
     const std::size_t have = rgba_.size() / (std::size_t(width_) * 4);
     if (!out || w != width_ || h != height_ || stride != width_ * 4 || rows > height_ || std::size_t(rows) <= have)
-        return;
+        return 0;
     rgba_.insert(rgba_.end(), out + have * stride, out + std::size_t(rows) * stride);
+    return std::size_t(rows) - have;
 }
 
 std::vector<std::vector<unsigned char>> webpWarmUpPictures() {

@@ -26,11 +26,22 @@ public:
     Result run(bool timed, std::chrono::steady_clock::time_point until) override;
 
 private:
-    // The rows the decoder has finished since the last call, copied after the others.
-    void takeRows();
+    // The rows the decoder has finished since the last call, copied after the others;
+    // how many.
+    std::size_t takeRows();
+    // Bytes to feed next when `left` seconds remain.
+    std::size_t nextPiece(double left) const;
 
     std::vector<unsigned char> bytes_;  // the decoder reads these in place
     std::size_t at_ = 0;                // how much of them it has been given
+    std::size_t lastPiece_ = 0;         // bytes of the last timed piece
+    double bytesPerSecond_ = 0;         // how fast the pieces went, once long enough to tell
+    // Since the last piece that finished rows: the pieces' time and bytes (a piece
+    // ending between two check-points finishes none, and its time counts with the next).
+    double sinceRowsSeconds_ = 0;
+    std::size_t sinceRowsBytes_ = 0;
+    double secondsPerRow_ = 0;          // what a row took lately
+    double rowsPerByte_ = 0;            // rows a byte of the file gave lately (the most, fading)
     WebPIDecoder* idec_ = nullptr;
     bool ended_ = false, failed_ = false;
 };

@@ -7,6 +7,7 @@
 
 #include "engine/app.h"
 #include "engine/engine.h"
+#include "engine/particles.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/ads.h"
 #include "game/app/globals.h"
@@ -196,6 +197,7 @@ TEST_F(GameApp, SplashHandsOverOnceAtTwoSecondsWithoutAFade) {
     Launch();
     auto* splash = dynamic_cast<Splace_Screen*>(Scene_Object());
     ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(engine_->particles().definitionCount(), 1u) << "the menu's effect is left to the menu's build";
     // The fit, on a display that is not a small one.
     EXPECT_EQ(splash->getPosition(), fw::Vec2(0, 113));
     EXPECT_FLOAT_EQ(splash->getScaleY(), 0.78f);

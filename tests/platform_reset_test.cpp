@@ -124,14 +124,18 @@ TEST_P(PicturesLost, TheSameSceneDrawsAgainOnceItsPicturesAreBack) {
     ASSERT_TRUE(drawWhole());
     loop_->holdForWholeFrame(false);
     const std::string before = shot("before.png");
-    // Pictures asked for ahead keep their pixels until drawn: nothing to decode again.
+    // A picture asked for ahead goes up in a quiet frame too, its pixels dropped then.
     cache.prefetch({"next.png"});
-    cache.wait(*cache.prefetched()[0]);
-    ASSERT_FALSE(cache.prefetched()[0]->pending);
+    while (cache.aheadWaiting() > 0) cache.pump();  // its header read in the next pump
+    ASSERT_EQ(cache.prefetched().size(), 1u);
+    const std::shared_ptr<fw::Texture> next = cache.prefetched()[0];
+    cache.wait(*next);
+    ASSERT_TRUE(drawWhole());
+    ASSERT_TRUE(next->uploaded && next->rgba.empty());
     const std::shared_ptr<fw::Texture> bigTex = cache.get("big.png"), smallTex = cache.get("small.png");
     ASSERT_TRUE(bigTex->uploaded && bigTex->rgba.empty());
     ASSERT_TRUE(smallTex->uploaded && smallTex->rgba.empty());
-    EXPECT_EQ(renderer_->textureCount(), 2u);
+    EXPECT_EQ(renderer_->textureCount(), 3u);
 
     if (GetParam().small == FileLater::Removed) fs::remove(dir_ / "small.png");
     if (GetParam().small == FileLater::Damaged) std::ofstream(dir_ / "small.png", std::ios::binary) << "\x89PNG no more";
@@ -146,19 +150,19 @@ TEST_P(PicturesLost, TheSameSceneDrawsAgainOnceItsPicturesAreBack) {
     EXPECT_TRUE(loop_->needsDrawing());
     EXPECT_TRUE(bigTex->pending);
     EXPECT_FALSE(bigTex->uploaded);
-    EXPECT_FALSE(cache.prefetched()[0]->pending);
-    EXPECT_FALSE(cache.prefetched()[0]->rgba.empty());
+    EXPECT_TRUE(next->pending) << "the picture asked for ahead is decoded again too";
+    EXPECT_FALSE(next->uploaded);
 
     // No frame without its pictures: nothing is taken in until the decodes are.
     EXPECT_FALSE(loop_->draw());
     cache.settle();
+    cache.wait(*next);
     ASSERT_TRUE(drawWhole());
     EXPECT_FALSE(loop_->regaining());
     EXPECT_EQ(engine_->director().getRunningScene(), scene.get());
     EXPECT_EQ(scene->getChildren().size(), 2u);
     EXPECT_FALSE(bigTex->pending);
     EXPECT_TRUE(bigTex->uploaded && bigTex->rgba.empty()) << "the pixels again only on the GPU";
-    EXPECT_EQ(renderer_->textureCount(), 2u) << "the prefetched picture is not drawn yet";
 
     const std::string after = shot("after.png");
     if (GetParam().small == FileLater::Kept) {
@@ -170,9 +174,14 @@ TEST_P(PicturesLost, TheSameSceneDrawsAgainOnceItsPicturesAreBack) {
         EXPECT_TRUE(smallTex->placeholder);
         EXPECT_EQ(countLog("Texture: cannot load 'small.png'"), 1);
     }
-    // And on: the next frames are drawn as ever.
-    engine_->step(fw::Engine::kFrame);
-    EXPECT_TRUE(loop_->draw());
+    // And on: the next frames are drawn as ever, and the picture asked for ahead goes up
+    // again in one of them.
+    for (int i = 0; i < 100 && !next->uploaded; ++i) {
+        engine_->step(fw::Engine::kFrame);
+        EXPECT_TRUE(loop_->draw());
+    }
+    EXPECT_TRUE(next->uploaded && next->rgba.empty());
+    EXPECT_EQ(renderer_->textureCount(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, PicturesLost,

@@ -84,12 +84,14 @@ std::string tempPng(const std::string& stem) {
     return (dir / (stem + ".png")).string();
 }
 
-// Renders through the software renderer, writes the PNG and reads it back.
-Image renderAndLoad(const DrawList& list, int w, int h, const std::string& stem) {
+// Renders through the software renderer (warmed up first with `warm`), writes the PNG
+// and reads it back.
+Image renderAndLoad(const DrawList& list, int w, int h, const std::string& stem, bool warm = false) {
     auto r = fw::makeSoftwareRenderer(w, h);
     EXPECT_TRUE(r);
     Image img;
     if (!r) return img;
+    if (warm) r->warmUp();
     r->render(list);
     const std::string path = tempPng(stem);
     EXPECT_TRUE(r->savePng(path));
@@ -234,6 +236,19 @@ TEST(SoftwareRenderer, OpacityAndAdditiveBlending) {
     EXPECT_NEAR(mixed[0], 128, 3);
     EXPECT_NEAR(mixed[1], 127, 3);
     EXPECT_EQ(img.at(250, 1024 - 50), (std::array<int, 4>{255, 255, 0, 255}));
+}
+
+// The warm-up draws in every blend mode and the veil's, and leaves no state behind: the
+// frame after it is the same as without it.
+TEST(SoftwareRenderer, AWarmUpLeavesNothingOnTheNextFrame) {
+    const Texture green = solid(6, 100, 100, {0, 255, 0, 255});
+    DrawList list;
+    fw::pushPicture(list, green, translate(0, 0), 128);
+    fw::pushPicture(list, green, translate(200, 0), 255, Blend::Additive);
+    const Image plain = renderAndLoad(list, 320, 200, "plain");
+    const Image warmed = renderAndLoad(list, 320, 200, "warmed", true);
+    ASSERT_EQ(warmed.w, 320);
+    EXPECT_TRUE(warmed.px == plain.px);
 }
 
 TEST(SoftwareRenderer, PictureIsUprightAndMirrorsWithNegativeScale) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -423,6 +424,44 @@ TEST_P(TextureTest, PrefetchedPicturesAreHeldUntilASetLeavesThemOut) {
     EXPECT_EQ(e.textures().pendingCount(), 0u);
 }
 
+// In the window the headers of pictures asked for ahead are read over the pumps that
+// follow, one a pump at least, in the order given: the same set as read at once, the
+// limit applied alike, and the earlier set held until the new one is through.
+TEST_P(TextureTest, PicturesAskedForAheadAreTakenInOverPumpsAsAtOnce) {
+    writePng(dir_ / "big.png", 500, 700, 0x808080ff);
+    constexpr std::size_t kRed = 30 * 20 * 4, kGreen = 12 * 34 * 4, kBlue = 660 * 992 * 4;
+    struct Case {
+        const char* what;
+        double seconds;  // aheadHeaderSeconds
+    };
+    const Case cases[] = {{"at once", 0}, {"a header a pump", 1e-9}};
+    const std::vector<std::string> taken{"green.png", "blue.png", "red.png"};  // big.png past the limit
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::DecodeOptions o = windowOptions();
+        o.aheadHeaderSeconds = c.seconds;
+        o.aheadBytes = kRed + kGreen + kBlue;
+        fw::Engine& e = start(o);
+        auto red = e.textures().get("red.png");  // a scene's: counted first, taken in at once
+        e.textures().prefetch({"big.png"});
+        while (e.textures().aheadWaiting() > 0) e.textures().pump();
+        ASSERT_EQ(e.textures().prefetched().size(), 1u);
+        const std::weak_ptr<fw::Texture> big = e.textures().prefetched()[0];
+        e.textures().prefetch({"green.png", "blue.png", "red.png", "big.png"});
+        int pumps = 0;
+        for (; e.textures().aheadWaiting() > 0 && pumps < 100; ++pumps) {
+            EXPECT_FALSE(big.expired()) << "the earlier set let go of before the new one is through";
+            e.textures().pump();
+        }
+        EXPECT_EQ(pumps, c.seconds > 0 ? 2 : 0) << "green's and blue's headers, one a pump";
+        std::vector<std::string> names;
+        for (const auto& t : e.textures().prefetched()) names.push_back(t->name);
+        EXPECT_EQ(names, taken);
+        EXPECT_TRUE(big.expired());
+        EXPECT_EQ(e.textures().names(), (std::vector<std::string>{"blue.png", "green.png", "red.png"}));
+    }
+}
+
 // Asking ahead never logs: a picture that cannot be decoded is logged once, when
 // get() asks for it, and shows the placeholder, as it would have without asking ahead.
 TEST_P(TextureTest, APrefetchedBadPictureIsLoggedWhenAskedFor) {
@@ -641,18 +680,94 @@ TEST_P(TextureTest, WindowFramesShowALargePictureUploadedInBandsWhole) {
     SDL_FreeSurface(img);
 }
 
-// The window uploads what scenes asked for; pictures asked for ahead wait for a
-// scene to ask for them.
-TEST_P(TextureTest, OnlyPicturesAskedForByASceneAreUploadedAhead) {
-    fw::Engine& e = start(windowOptions(true));
-    e.textures().prefetch({"green.png"});
-    e.textures().wait(*e.textures().prefetched()[0]);
-    auto red = e.textures().get("red.png");
-    e.textures().settle();
-    EXPECT_EQ(e.textures().nextToUpload(), red);
-    EXPECT_EQ(e.textures().nextToUpload(), nullptr);
-    auto green = e.textures().get("green.png");
-    EXPECT_EQ(e.textures().nextToUpload(), green);
+// The window uploads what scenes asked for first; a picture asked for ahead follows
+// only where the room given holds its pixels, and once a scene asks for it, like theirs.
+TEST_P(TextureTest, PicturesAskedForAheadGoUpAfterTheScenesWithinTheRoomGiven) {
+    constexpr std::size_t kGreen = 12 * 34 * 4;
+    struct Case {
+        const char* what;
+        std::size_t room;
+        bool asked;                         // a scene asks for green before the uploads
+        std::vector<const char*> withRoom;  // given with `room`, in order
+        std::vector<const char*> after;     // then with all the room there is
+    };
+    const Case cases[] = {
+        {"no room", 0, false, {"red.png"}, {"green.png"}},
+        {"a byte short", kGreen - 1, false, {"red.png"}, {"green.png"}},
+        {"room for it exactly", kGreen, false, {"red.png", "green.png"}, {}},
+        {"all the room there is", SIZE_MAX, false, {"red.png", "green.png"}, {}},
+        // Decoded first, so first.
+        {"asked for by a scene, no room needed", 0, true, {"green.png", "red.png"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::Engine& e = start(windowOptions(true));
+        e.textures().prefetch({"green.png"});
+        e.textures().wait(*e.textures().prefetched()[0]);
+        auto red = e.textures().get("red.png");
+        e.textures().settle();
+        if (c.asked) e.textures().get("green.png");
+        auto given = [&](std::size_t room) {
+            std::vector<std::string> names;
+            while (auto t = e.textures().nextToUpload(room)) names.push_back(t->name);
+            return names;
+        };
+        EXPECT_EQ(given(c.room), std::vector<std::string>(c.withRoom.begin(), c.withRoom.end()));
+        EXPECT_EQ(given(SIZE_MAX), std::vector<std::string>(c.after.begin(), c.after.end()));
+    }
+}
+
+// Ahead of need the window uploads the pictures asked for ahead too, as long as its GPU
+// copies stay within the cache's budget (copies let go of but not released yet count),
+// and lets their copies go with the set.
+TEST_P(TextureTest, PicturesAskedForAheadGoUpWithinTheBudgetAndLeaveWithTheirSet) {
+    constexpr std::size_t kRed = 30 * 20 * 4, kGreen = 12 * 34 * 4;
+    constexpr std::size_t kBudget = kRed + kGreen + 512;  // the files' bytes while they decode
+    struct Case {
+        const char* what;
+        std::size_t budget;
+        bool prefetched;  // the frame uploads those asked for ahead
+        bool leftover;    // a copy of a picture the cache forgot is still held
+        bool uploaded;    // the picture asked for ahead goes up
+    };
+    const Case cases[] = {
+        {"the scene's only", 0, false, false, false},
+        {"no budget", 0, true, false, true},
+        {"within the budget", kBudget, true, false, true},
+        {"the budget taken by a copy let go of", kBudget, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::DecodeOptions o = windowOptions(true);
+        o.budgetBytes = c.budget;
+        fw::Engine& e = start(o);
+        auto renderer = fw::makeSoftwareRenderer(64, 64);
+        ASSERT_TRUE(renderer);
+        auto red = e.textures().get("red.png");
+        if (c.leftover) {
+            auto old = e.textures().get("green.png");
+            e.textures().settle();
+            renderer->uploadAhead(e.textures(), 1.0);
+            old.reset();
+            e.textures().trim();
+        }
+        e.textures().prefetch({"green.png"});
+        ASSERT_EQ(e.textures().prefetched().size(), 1u);
+        e.textures().wait(*e.textures().prefetched()[0]);
+        e.textures().settle();
+        renderer->uploadAhead(e.textures(), 1.0, c.prefetched);
+        EXPECT_EQ(e.textures().prefetched()[0]->uploaded, c.uploaded);
+        EXPECT_EQ(renderer->textureBytes(), kRed + (c.uploaded || c.leftover ? kGreen : 0));
+
+        // A set without it: the cache forgets it, and the renderer its copy as it draws.
+        e.textures().prefetch({});
+        fw::DrawList list;
+        e.director().buildDrawList(list);
+        renderer->render(list);
+        EXPECT_EQ(renderer->textureBytes(), kRed);
+        renderer.reset();
+        engine_.reset();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoding, TextureTest,

@@ -5,6 +5,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -125,6 +126,18 @@ TEST_F(WebpReaderTest, TheSamePixelsAsThePngWholeAndInTheSmallestSlices) {
         if (bytes.size() > 8192) {
             EXPECT_GT(frames, 2) << "never stopped inside the picture";
         }
+
+        // Pieces that follow the time left: deadlines already gone (the smallest piece),
+        // near and far, in turn, so that the pieces shrink and grow again inside a picture.
+        using Clock = std::chrono::steady_clock;
+        const std::chrono::microseconds turns[] = {std::chrono::microseconds(-1000), std::chrono::microseconds(0),
+                                                   std::chrono::microseconds(150), std::chrono::microseconds(3000)};
+        std::unique_ptr<fw::PictureDecode> d = fw::openPicture(std::vector<unsigned char>(bytes.begin(), bytes.end()));
+        fw::PictureDecode::Result r = fw::PictureDecode::More;
+        for (int call = 0; r == fw::PictureDecode::More && call < 100000; ++call)
+            r = d->run(true, Clock::now() + turns[call % 4]);
+        ASSERT_EQ(r, fw::PictureDecode::Done) << d->error();
+        EXPECT_TRUE(d->pixels() == px);
     }
 }
 

@@ -223,6 +223,12 @@ private:
     // The page never waits between frames: each one steps what is owed and draws.
     bool step() {
         if (canvasStale_) fitCanvas();
+        // The first frame behind the loader only warms the drawing up.
+        if (!warmed_) {
+            warmed_ = true;
+            renderer_->warmUp();
+            return true;
+        }
         engine_.textures().beginFrame(shown_ ? decodeSeconds_ : kLoadingDecodeSeconds);
         if (!loop_.pollEvents() || engine_.director().hasEnded()) return false;
         loop_.advance();
@@ -278,6 +284,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     FrameLoop loop_;
     bool shown_ = false;
+    bool warmed_ = false;  // the renderer's warmUp() done
     double rest_ = -1;                           // seconds, followed over the frames (-1: none yet)
     double decodeSeconds_ = kMaxDecodeSeconds;  // the next frame's decoding
     bool canvasStale_ = true;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -48,16 +49,17 @@ public:
         if (!surface_) SDL_RenderPresent(sdl_);
     }
     bool savePng(const std::string& path) override;
-    void uploadAhead(TextureCache& cache, double seconds) override;
+    void uploadAhead(TextureCache& cache, double seconds, bool prefetched) override;
     std::size_t textureCount() const override { return textures_.size(); }
+    std::size_t textureBytes() const override { return textureBytes_; }
     void dropTextures() override {
-        for (auto& entry : textures_)
-            if (entry.second.sdl) SDL_DestroyTexture(entry.second.sdl);
-        for (auto& b : banded_) SDL_DestroyTexture(b.sdl);
+        for (auto& entry : textures_) destroy(entry.second.sdl);
+        for (auto& b : banded_) destroy(b.sdl);
         textures_.clear();
         banded_.clear();
     }
     bool uploadFor(const DrawList& list, double seconds) override;
+    void warmUp() override;
 
 private:
     struct Held {
@@ -75,6 +77,7 @@ private:
     SDL_Texture* textureFor(const Texture& tex);
     SDL_Texture* upload(const Texture& tex);
     SDL_Texture* create(const Texture& tex);
+    void destroy(SDL_Texture* t);
     void keep(const Texture& tex, SDL_Texture* t);
     // The banded upload of `tex`, begun now if need be; null when it cannot be.
     Banded* bandedFor(const std::shared_ptr<const Texture>& tex);
@@ -101,6 +104,7 @@ private:
     bool software_;
     std::unordered_map<std::uint64_t, Held> textures_;
     std::vector<Banded> banded_;
+    std::size_t textureBytes_ = 0;  // of every texture made and not destroyed
     // Bytes a second the uploads went at (0: none long enough to tell yet), so that a
     // slow device gets smaller bands.
     double uploadBytesPerSecond_ = 0;
@@ -124,6 +128,7 @@ SDL_Texture* SdlRenderer::create(const Texture& tex) {
     if (w > 0 && h > 0 && tex.rgba.size() >= bytes) {
         t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
         if (t) {
+            textureBytes_ += bytes;
             SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         } else {
@@ -131,6 +136,14 @@ SDL_Texture* SdlRenderer::create(const Texture& tex) {
         }
     }
     return t;
+}
+
+void SdlRenderer::destroy(SDL_Texture* t) {
+    if (!t) return;
+    int w = 0, h = 0;
+    if (SDL_QueryTexture(t, nullptr, nullptr, &w, &h) == 0)
+        textureBytes_ -= std::min(textureBytes_, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    SDL_DestroyTexture(t);
 }
 
 // A failed upload is remembered as null so it is neither retried nor drawn.
@@ -213,7 +226,7 @@ bool SdlRenderer::uploadBands(Banded& b, Clock::time_point end) {
 void SdlRenderer::dropBandedGone() {
     for (std::size_t i = banded_.size(); i-- > 0;) {
         if (banded_[i].tex.use_count() > 1) continue;
-        SDL_DestroyTexture(banded_[i].sdl);
+        destroy(banded_[i].sdl);
         banded_.erase(banded_.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
@@ -223,7 +236,7 @@ void SdlRenderer::releaseGone() {
     dropBandedGone();
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.owned && it->second.owner.expired()) {
-            if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
+            destroy(it->second.sdl);
             it = textures_.erase(it);
         } else {
             ++it;
@@ -231,13 +244,18 @@ void SdlRenderer::releaseGone() {
     }
 }
 
-void SdlRenderer::uploadAhead(TextureCache& cache, double seconds) {
+void SdlRenderer::uploadAhead(TextureCache& cache, double seconds, bool prefetched) {
     const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     dropBandedGone();
+    const std::size_t budget = cache.options().budgetBytes;
     do {
         // Those begun first, then the next decoded; small ones whole where they fit.
         if (banded_.empty()) {
-            std::shared_ptr<Texture> t = cache.nextToUpload();
+            // Pictures asked for ahead only within what the budget leaves of the copies held.
+            const std::size_t room = !prefetched ? 0
+                                     : budget == 0 ? SIZE_MAX
+                                                   : budget - std::min(budget, textureBytes_);
+            std::shared_ptr<Texture> t = cache.nextToUpload(room);
             if (!t) break;
             if (textures_.count(t->id) != 0) continue;
             if (t->pixelWidth() * t->pixelHeight() <= TextureCache::kSmallPixels &&
@@ -285,6 +303,28 @@ bool SdlRenderer::uploadFor(const DrawList& list, double seconds) {
         if (b && !uploadBands(*b, end)) ready = false;
     }
     return ready;
+}
+
+void SdlRenderer::warmUp() {
+    // A clear pixel of the pictures' format drawn in both blend modes, and the veil.
+    SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    if (!t) return;
+    const Uint8 clear[4] = {0, 0, 0, 0};
+    SDL_UpdateTexture(t, nullptr, clear, 4);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    const SDL_Color none{255, 255, 255, 0};
+    const SDL_Vertex v[3] = {{{0, 0}, none, {0, 0}}, {{1, 0}, none, {1, 0}}, {{0, 1}, none, {0, 1}}};
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_);
+    for (SDL_BlendMode mode : {SDL_BLENDMODE_BLEND, SDL_BLENDMODE_ADD}) {
+        SDL_SetTextureBlendMode(t, mode);
+        SDL_RenderGeometry(sdl_, t, v, 3, nullptr, 0);
+    }
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
+    SDL_RenderFillRect(sdl_, nullptr);
+    SDL_RenderFlush(sdl_);
+    SDL_DestroyTexture(t);
 }
 
 void SdlRenderer::flushBatch(SDL_Texture* tex, Blend blend) {
@@ -467,7 +507,7 @@ bool drawWindowFrame(Engine& engine, Renderer& renderer, DrawList& list, int& he
     const bool busy = engine.textures().frameSpent() > budget.busy;
     const auto start = Clock::now();
     const std::size_t heldBefore = renderer.textureCount();
-    if (!busy) renderer.uploadAhead(engine.textures(), budget.ahead);
+    if (!busy) renderer.uploadAhead(engine.textures(), budget.ahead, true);
     const double used = std::chrono::duration<double>(Clock::now() - start).count();
     engine.director().buildDrawList(list);
     // A picture not on the GPU yet goes up (a large one in bands) over the frames held back.

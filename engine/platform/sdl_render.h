@@ -30,8 +30,8 @@ struct FrameBudget {
 // drawn, which compiles the drawing's shaders, then does nothing else.
 constexpr FrameBudget kLoadingBudget{0.02, 0.02, 0.04, 0.004};
 
-// One frame of the window: uploads decoded pictures ahead of need for a moment,
-// then builds the draw list and draws it. A frame that would lack a picture still
+// One frame of the window: uploads decoded pictures ahead of need for a moment (those
+// of the scenes shown, then those asked for ahead), then builds the draw list and draws it. A frame that would lack a picture still
 // being decoded is not drawn (the screen keeps the last one), up to a few frames
 // in a row; false then, and the caller does not present.
 bool drawWindowFrame(Engine& engine, Renderer& renderer, DrawList& list, int& heldFrames,

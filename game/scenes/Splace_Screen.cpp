@@ -25,6 +25,8 @@ bool Splace_Screen::init() {
 
     Tall_Display_Fit(this, BG_Sprite);  // on every display
 
+    // The menu's particle effect read now, behind the page's loader, not in the menu's build.
+    fw::Engine::get().particles().definition("play_particle.plist");
     scheduleOnce([this] { Goto_MainScreen(); }, 2.0f);
     return true;
 }
