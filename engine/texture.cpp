@@ -453,19 +453,21 @@ std::size_t TextureCache::heldBytes() const {
 
 std::shared_ptr<Texture> TextureCache::nextToUpload(std::size_t aheadRoom) {
     // Pictures asked for ahead wait for those a scene has asked for, and for room.
-    std::size_t aheadAt = toUpload_.size();
+    // (The line shortens as it is read: "none found" cannot be its length.)
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    std::size_t aheadAt = kNone;
     for (std::size_t i = 0; i < toUpload_.size();) {
         std::shared_ptr<Texture> t = toUpload_[i].lock();
         const bool dead = !t || t->uploaded || t->pending;
         if (!dead && t->ahead) {
-            if (aheadAt == toUpload_.size() && t->rgba.size() <= aheadRoom) aheadAt = i;
+            if (aheadAt == kNone && t->rgba.size() <= aheadRoom) aheadAt = i;
             ++i;
             continue;
         }
         toUpload_.erase(toUpload_.begin() + static_cast<std::ptrdiff_t>(i));
         if (!dead) return t;
     }
-    if (aheadAt == toUpload_.size()) return nullptr;
+    if (aheadAt == kNone) return nullptr;
     std::shared_ptr<Texture> t = toUpload_[aheadAt].lock();
     toUpload_.erase(toUpload_.begin() + static_cast<std::ptrdiff_t>(aheadAt));
     return t;

@@ -688,23 +688,33 @@ TEST_P(TextureTest, PicturesAskedForAheadGoUpAfterTheScenesWithinTheRoomGiven) {
         const char* what;
         std::size_t room;
         bool asked;                         // a scene asks for green before the uploads
+        bool drawnFirst;                    // red, decoded first, goes up when drawn, before the uploads
         std::vector<const char*> withRoom;  // given with `room`, in order
         std::vector<const char*> after;     // then with all the room there is
     };
     const Case cases[] = {
-        {"no room", 0, false, {"red.png"}, {"green.png"}},
-        {"a byte short", kGreen - 1, false, {"red.png"}, {"green.png"}},
-        {"room for it exactly", kGreen, false, {"red.png", "green.png"}, {}},
-        {"all the room there is", SIZE_MAX, false, {"red.png", "green.png"}, {}},
+        {"no room", 0, false, false, {"red.png"}, {"green.png"}},
+        {"a byte short", kGreen - 1, false, false, {"red.png"}, {"green.png"}},
+        {"room for it exactly", kGreen, false, false, {"red.png", "green.png"}, {}},
+        {"all the room there is", SIZE_MAX, false, false, {"red.png", "green.png"}, {}},
         // Decoded first, so first.
-        {"asked for by a scene, no room needed", 0, true, {"green.png", "red.png"}, {}},
+        {"asked for by a scene, no room needed", 0, true, false, {"green.png", "red.png"}, {}},
+        // One uploaded already leaves the line; the one asked for ahead is still found.
+        {"the scene's picture up at need, no room", 0, false, true, {}, {"green.png"}},
+        {"the scene's picture up at need, room", kGreen, false, true, {"green.png"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fw::Engine& e = start(windowOptions(true));
+        std::shared_ptr<fw::Texture> red;
+        if (c.drawnFirst) {
+            red = e.textures().get("red.png");
+            e.textures().settle();
+            e.textures().markUploaded(*red);
+        }
         e.textures().prefetch({"green.png"});
         e.textures().wait(*e.textures().prefetched()[0]);
-        auto red = e.textures().get("red.png");
+        if (!red) red = e.textures().get("red.png");
         e.textures().settle();
         if (c.asked) e.textures().get("green.png");
         auto given = [&](std::size_t room) {
