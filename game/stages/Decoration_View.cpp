@@ -40,17 +40,21 @@ bool Has_Badge(int i) { return i % 3 == 0 && i > 1; }
 
 }  // namespace
 
-Pictures Decoration_View::Scene_Pictures() {
-    Pictures out = Join({Stage_Pictures(),
-                         {"PA_BG.png", "DV_Panel.png", "DV_MainNext.png", "DV_MainPre.png", "DV_Sub_Next.png",
-                          "DV_Sub_Pre.png", "DV_Sub_PanalThumb.png", "DC_Video.png", "DV_cake_Mandala.png"},
-                         Numbered("DV_Main_Panal_%d.png", 1, kCategories)});
-    for (int c = 0; c < kCategories; ++c) {
-        for (int i = 0; i < kItems; ++i) out.push_back(fw::format("DV_Sub_Thumb_%d_%d.png", c + 1, i + 1));
-        out.push_back(kPlaces[c].start);
-        out.push_back(kPlaces[c].off);
-    }
-    return out;
+const Pictures& Decoration_View::Scene_Pictures() {
+    // Made once, when the stage before asks for them ahead: the build only reads them.
+    static const Pictures list = [] {
+        Pictures out = Join({Stage_Pictures(),
+                             {"PA_BG.png", "DV_Panel.png", "DV_MainNext.png", "DV_MainPre.png", "DV_Sub_Next.png",
+                              "DV_Sub_Pre.png", "DV_Sub_PanalThumb.png", "DC_Video.png", "DV_cake_Mandala.png"},
+                             Numbered("DV_Main_Panal_%d.png", 1, kCategories)});
+        for (int c = 0; c < kCategories; ++c) {
+            for (int i = 0; i < kItems; ++i) out.push_back(fw::format("DV_Sub_Thumb_%d_%d.png", c + 1, i + 1));
+            out.push_back(kPlaces[c].start);
+            out.push_back(kPlaces[c].off);
+        }
+        return out;
+    }();
+    return list;
 }
 Pictures Decoration_View::Chosen_Pictures() {
     Pictures out;

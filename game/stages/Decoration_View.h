@@ -35,7 +35,7 @@ public:
 
     bool init() override;
     // The pictures it loads, and those decoded ahead while it runs.
-    static Pictures Scene_Pictures();
+    static const Pictures& Scene_Pictures();
     static Pictures Next_Pictures();
     // Its items on the cake, decoded as the child chooses them.
     static Pictures Chosen_Pictures();
