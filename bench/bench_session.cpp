@@ -1,8 +1,9 @@
 // A long decoration session: the idle frame cost of the decoration stage before
 // and after a child has put items on the cake many times (each tap a burst, a
-// sound and a log line).
+// sound and a log line), and the stage's build as the hand-over frame runs it
+// (its pictures held already, as the stage before asks for them ahead).
 //
-//   build/release/fwsession [--taps N] [--window]
+//   build/release/fwsession [--taps N] [--window] [--builds N]
 //
 // Headless by default (one frame = Engine::step plus the draw list); --window
 // also draws and presents each frame in a window (run it under xvfb-run).
@@ -26,6 +27,8 @@
 #include "engine/replay.h"
 #include "engine/platform/sdl_render.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/globals.h"
+#include "game/stages/Decoration_View.h"
 
 namespace {
 
@@ -55,9 +58,11 @@ bool play(fw::ReplayDriver& driver, const std::string& script) {
 
 int main(int argc, char** argv) {
     int taps = 1200;
+    int builds = 300;
     bool window = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--taps") == 0 && i + 1 < argc) taps = std::max(0, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--builds") == 0 && i + 1 < argc) builds = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--window") == 0) window = true;
     }
     setenv("SDL_VIDEODRIVER", window ? "x11" : "dummy", 0);
@@ -126,6 +131,26 @@ int main(int argc, char** argv) {
         };
 
         frame();
+        // The build alone, each scene let go of outside the timing: the median of 7 rounds.
+        {
+            std::vector<double> rounds;
+            for (int r = 0; r < 7; ++r) {
+                double spent = 0;
+                for (int k = 0; k < builds; ++k) {
+                    // The build points the stage's overlays at its own: the running stage's come back.
+                    frostwick::Hand_Indication* const shown[2] = {frostwick::hnd_DV[0], frostwick::hnd_DV[1]};
+                    const double t = threadSeconds();
+                    std::shared_ptr<fw::Scene> built = frostwick::Decoration_View::createScene();
+                    spent += threadSeconds() - t;
+                    built.reset();
+                    frostwick::hnd_DV[0] = shown[0];
+                    frostwick::hnd_DV[1] = shown[1];
+                }
+                rounds.push_back(spent / builds * 1e6);
+            }
+            std::sort(rounds.begin(), rounds.end());
+            std::printf("the stage's build (createScene): %.1f us, the median of 7 rounds of %d\n", rounds[3], builds);
+        }
         state("before taps:");
         const double before = idle();
         const long faultsBefore = faults;

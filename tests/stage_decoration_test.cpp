@@ -58,6 +58,10 @@ protected:
         dv_ = Start<Decoration_View>(screen);
         return dv_;
     }
+    // The frames after the build that bring the thumbnails and badges (two categories each).
+    void Items_Frames() {
+        for (int k = 0; k < 3; ++k) engine_->step(fw::Engine::kFrame);
+    }
     // Touch down now; the clock stays put, so `After(t)` reads t seconds after the press.
     void Press(fw::Vec2 p) {
         pressed_ = Now();
@@ -156,6 +160,7 @@ TEST_F(StageDecoration, BuildsThePanelTheCakeAndTheBackButton) {
     }
 
     for (int i = 0; i < kItems; ++i) EXPECT_EQ(d->Sub_Pos[i], fw::Vec2(kSlot_X[i % 5], 842)) << i;
+    Items_Frames();
     for (int c = 0; c < kCats; ++c)
         for (int i = 0; i < kItems; ++i) {
             SCOPED_TRACE(testing::Message() << "[" << c << "][" << i << "]");
@@ -579,6 +584,7 @@ TEST_F(StageDecoration, TakingAnItemOffPraisesOnARandomBit) {
 TEST_F(StageDecoration, ABadgedItemShowsTheAdAndLosesItsBadge) {
     // No step raises a badge; raised by hand, its item shows the ad before going on.
     auto* d = Build();
+    Items_Frames();
     fw::Sprite* badge = d->Sub_Video[0][3];
     badge->setOpacity(255);
     Tap(Slot_At(3));
@@ -604,6 +610,36 @@ TEST_F(StageDecoration, ABadgedItemShowsTheAdAndLosesItsBadge) {
     d->Sub_Video[1][6]->setOpacity(255);
     Tap(Button_At(1));
     EXPECT_EQ(d->Sub_Video[1][6]->getOpacity(), 0);
+}
+
+TEST_F(StageDecoration, TheThumbnailsComeOverTheFirstFramesOrAtTheFirstTouch) {
+    struct Case {
+        const char* what;
+        bool touch;  // a tap on item 2 right after the build
+    };
+    for (const Case& k : {Case{"left to the frames", false}, Case{"a tap before them", true}}) {
+        SCOPED_TRACE(k.what);
+        auto* d = Build();
+        if (k.touch) {
+            Tap(Slot_At(2));
+            EXPECT_EQ(d->Main_Cake[0]->getTag(), 2);
+        } else {
+            EXPECT_EQ(d->Sub_Thumb[5][9], nullptr) << "the hand-over frame builds no thumbnails";
+            Items_Frames();
+        }
+        for (int c = 0; c < kCats; ++c)
+            for (int i = 0; i < kItems; ++i) {
+                SCOPED_TRACE(testing::Message() << "[" << c << "][" << i << "]");
+                ASSERT_NE(d->Sub_Thumb[c][i], nullptr);
+                ASSERT_NE(d->Sub_Video[c][i], nullptr);
+                EXPECT_EQ(d->Sub_Frame[c][i]->sortedChildren(),
+                          (std::vector<fw::Node*>{d->Sub_Thumb[c][i], d->Sub_Video[c][i]}));
+                EXPECT_EQ(d->Sub_Thumb[c][i]->getOpacity(), c == 0 ? 255 : 0);
+            }
+        // Nothing is made twice once the frames come.
+        Items_Frames();
+        for (int c = 0; c < kCats; ++c) EXPECT_EQ(d->Sub_Frame[c][0]->getChildren().size(), 2u) << c;
+    }
 }
 
 // ---------------------------------------------------------------- leaving

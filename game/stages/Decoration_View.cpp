@@ -1,5 +1,7 @@
 #include "game/stages/Decoration_View.h"
 
+#include <algorithm>
+
 #include "engine/action.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -38,17 +40,21 @@ bool Has_Badge(int i) { return i % 3 == 0 && i > 1; }
 
 }  // namespace
 
-Pictures Decoration_View::Scene_Pictures() {
-    Pictures out = Join({Stage_Pictures(),
-                         {"PA_BG.png", "DV_Panel.png", "DV_MainNext.png", "DV_MainPre.png", "DV_Sub_Next.png",
-                          "DV_Sub_Pre.png", "DV_Sub_PanalThumb.png", "DC_Video.png", "DV_cake_Mandala.png"},
-                         Numbered("DV_Main_Panal_%d.png", 1, kCategories)});
-    for (int c = 0; c < kCategories; ++c) {
-        for (int i = 0; i < kItems; ++i) out.push_back(fw::format("DV_Sub_Thumb_%d_%d.png", c + 1, i + 1));
-        out.push_back(kPlaces[c].start);
-        out.push_back(kPlaces[c].off);
-    }
-    return out;
+const Pictures& Decoration_View::Scene_Pictures() {
+    // Made once, when the stage before asks for them ahead: the build only reads them.
+    static const Pictures list = [] {
+        Pictures out = Join({Stage_Pictures(),
+                             {"PA_BG.png", "DV_Panel.png", "DV_MainNext.png", "DV_MainPre.png", "DV_Sub_Next.png",
+                              "DV_Sub_Pre.png", "DV_Sub_PanalThumb.png", "DC_Video.png", "DV_cake_Mandala.png"},
+                             Numbered("DV_Main_Panal_%d.png", 1, kCategories)});
+        for (int c = 0; c < kCategories; ++c) {
+            for (int i = 0; i < kItems; ++i) out.push_back(fw::format("DV_Sub_Thumb_%d_%d.png", c + 1, i + 1));
+            out.push_back(kPlaces[c].start);
+            out.push_back(kPlaces[c].off);
+        }
+        return out;
+    }();
+    return list;
 }
 Pictures Decoration_View::Chosen_Pictures() {
     Pictures out;
@@ -109,32 +115,16 @@ bool Decoration_View::init() {
 
     for (int i = 0; i < kItems; ++i) Sub_Pos[i] = {X * kSlot_X[i % kPage_Items], Y * 842};
 
+    // The frames now; their thumbnails and badges over the next frames (Build_Items).
+    const std::string frame_file = "DV_Sub_PanalThumb.png";
     for (int c = 0; c < kCategories; ++c) {
         for (int i = 0; i < kItems; ++i) {
-            fw::Sprite* frame = Add_Picture(this, "DV_Sub_PanalThumb.png", Indexed("Sub_Frame", c, i));
+            fw::Sprite* frame = Add_Picture(this, frame_file, Indexed("Sub_Frame", c, i));
             frame->setPosition(Sub_Pos[i]);
             frame->setScale(rest.x, rest.y);
             frame->setVisible(false);
-            frame->setOpacity(0);
+            frame->setOpacity(c == Selected_Main ? 255 : 0);
             Sub_Frame[c][i] = frame;
-            const fw::Size fs = frame->getContentSize();
-
-            fw::Sprite* thumb =
-                Add_Centred(frame, fw::format("DV_Sub_Thumb_%d_%d.png", c + 1, i + 1), Indexed("Sub_Thumb", c, i));
-            thumb->setOpacity(0);
-            Sub_Thumb[c][i] = thumb;
-
-            fw::Sprite* badge = Add_Picture(frame, "DC_Video.png", Indexed("Sub_Video", c, i));
-            badge->setPosition(fs.width / 2, fs.height / 2 - 20);
-            badge->setVisible(false);
-            badge->setOpacity(0);
-            if (Has_Badge(i)) badge->setVisible(true);
-            Sub_Video[c][i] = badge;
-
-            if (c == Selected_Main) {
-                frame->setOpacity(255);
-                thumb->setOpacity(255);
-            }
         }
     }
     for (int c = 0; c < kCategories; ++c)
@@ -159,7 +149,40 @@ bool Decoration_View::init() {
 
     Build_Epilogue();
     Selected_Effect();  // ends with touch on: the stage reacts at once
+    Build_Items_Later();
     return true;
+}
+
+void Decoration_View::Build_Items(int upto) {
+    const std::string badge_file = "DC_Video.png";
+    for (; Items_Built < upto; ++Items_Built) {
+        const int c = Items_Built;
+        for (int i = 0; i < kItems; ++i) {
+            fw::Sprite* frame = Sub_Frame[c][i];
+            const fw::Size fs = frame->getContentSize();
+
+            fw::Sprite* thumb =
+                Add_Centred(frame, fw::format("DV_Sub_Thumb_%d_%d.png", c + 1, i + 1), Indexed("Sub_Thumb", c, i));
+            thumb->setOpacity(c == Selected_Main ? 255 : 0);
+            Sub_Thumb[c][i] = thumb;
+
+            fw::Sprite* badge = Add_Picture(frame, badge_file, Indexed("Sub_Video", c, i));
+            badge->setPosition(fs.width / 2, fs.height / 2 - 20);
+            badge->setVisible(Has_Badge(i));
+            badge->setOpacity(0);
+            Sub_Video[c][i] = badge;
+        }
+    }
+}
+
+void Decoration_View::Build_Items_Later() {
+    // Two categories a frame, each piece in the frame after the last: the hand-over
+    // frame carries the rest of the build alone. The fade hides the panel meanwhile.
+    if (Items_Built >= kCategories) return;
+    scheduleOnce([this] {
+        Build_Items(std::min(Items_Built + 2, kCategories));
+        Build_Items_Later();
+    }, 0);
 }
 
 void Decoration_View::Selected_Effect() {
@@ -244,6 +267,7 @@ void Decoration_View::Show_Item_Page(int first) {
 }
 
 void Decoration_View::Show_Category_Items(int c) {
+    Build_Items(kCategories);
     for (int k = 0; k < kCategories; ++k)
         for (int i = 0; i < kItems; ++i) {
             Sub_Frame[k][i]->setOpacity(0);
@@ -290,6 +314,7 @@ void Decoration_View::Apply_Item(int i) {
 }
 
 bool Decoration_View::onTouchBegan(fw::Touch*, fw::Event*) {
+    Build_Items(kCategories);  // a touch before the last piece: the rest now
     const fw::Vec2 p = Touch_Point;
 
     // Panel controls: the first that takes the touch acts.

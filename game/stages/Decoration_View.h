@@ -15,6 +15,8 @@
 //   - `Sub_Frame`[c][i] (the touch targets) and `Sub_Thumb`[c][i]: visible on
 //     the shown item page, opacity 255 for the selected category, else 0;
 //   - `Sub_Video`[c][i]: marked visible for items 4, 7 and 10, always transparent;
+//     thumbnails and badges are made over the frames after the build, two
+//     categories a frame (all at once when a touch comes first);
 //   - `Main_Cake`[c]: tag = index of the item on the cake, -1 for none.
 // The arrows answer a finger on a touch area larger than their pictures
 // (Finger_Area), growing away from their neighbours.
@@ -33,7 +35,7 @@ public:
 
     bool init() override;
     // The pictures it loads, and those decoded ahead while it runs.
-    static Pictures Scene_Pictures();
+    static const Pictures& Scene_Pictures();
     static Pictures Next_Pictures();
     // Its items on the cake, decoded as the child chooses them.
     static Pictures Chosen_Pictures();
@@ -86,6 +88,11 @@ private:
     void Show_Category_Items(int c);
     // Tap on item i of the selected category: on, replaced, or off again.
     void Apply_Item(int i);
+    // The thumbnails and badges of the categories from `Items_Built` up to `upto`.
+    void Build_Items(int upto);
+    // The categories still without them, two a frame from the next frame on.
+    void Build_Items_Later();
+    int Items_Built = 0;  // categories whose frames hold their thumbnail and badge
 };
 
 }  // namespace frostwick

@@ -1,5 +1,6 @@
 #include "game/stages/kitchen_tool.h"
 
+#include <string>
 #include <utility>
 
 #include "engine/action.h"
@@ -22,8 +23,11 @@ fw::Sprite* Add_Centred(fw::Node* parent, const std::string& file, const std::st
     return s;
 }
 
-std::string Indexed(const char* member, int i) { return fw::format("%s[%d]", member, i); }
-std::string Indexed(const char* member, int i, int j) { return fw::format("%s[%d][%d]", member, i, j); }
+// Built by hand: a stage's build names a few hundred sprites, and printf is slow in the browser.
+std::string Indexed(const char* member, int i) { return std::string(member) + '[' + std::to_string(i) + ']'; }
+std::string Indexed(const char* member, int i, int j) {
+    return std::string(member) + '[' + std::to_string(i) + "][" + std::to_string(j) + ']';
+}
 
 bool Touched(const fw::Node* node, fw::Vec2 p) { return node->getBoundingBox().containsPoint(p); }
 
