@@ -314,10 +314,13 @@ double TextureCache::frameSpent() const {
     return framed_ ? std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart_).count() : 0;
 }
 
+double TextureCache::frameDecodeSeconds() const {
+    return frameDecode_ > 0 ? frameDecode_ : std::max(options_.sliceSeconds, options_.aheadFrameSeconds);
+}
+
 double TextureCache::frameDecodeLeft() const {
     if (!framed_) return -1;
-    const double until = frameDecode_ > 0 ? frameDecode_ : std::max(options_.sliceSeconds, options_.aheadFrameSeconds);
-    return std::max(0.0, until - frameSpent());
+    return std::max(0.0, frameDecodeSeconds() - frameSpent());
 }
 
 void TextureCache::pump(double spent) {
@@ -330,8 +333,7 @@ void TextureCache::pump(double spent) {
         const auto start = Clock::now();
         const double slice = options_.sliceSeconds;
         const double budget =
-            framed_ ? (frameDecode_ > 0 ? frameDecode_ : std::max(slice, options_.aheadFrameSeconds)) -
-                          std::chrono::duration<double>(start - frameStart_).count()
+            framed_ ? frameDecodeSeconds() - std::chrono::duration<double>(start - frameStart_).count()
             : pastSlice_ ? slice
                          : std::max(slice, options_.aheadFrameSeconds - std::max(0.0, spent));
         double used = 0;

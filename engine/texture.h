@@ -182,6 +182,8 @@ public:
     static constexpr int kSmallPixels = 256 * 256;  // decoded on the spot when needed at once
 
 private:
+    // The decoding time a frame begun with beginFrame() has in all.
+    double frameDecodeSeconds() const;
     // A picture's file in the asset folder and the size its header gives (`ok`), else why not.
     struct Header {
         AssetFile file;
