@@ -1,6 +1,8 @@
 // The audio front: records every request, checks files, forwards to the backend.
 #include "audio.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <vector>
@@ -38,8 +40,14 @@ static const char* refusal(const AssetFile& f, Mp3Check& m) {
     if (f.bytes > kMaxSoundFileBytes) return "a file larger than 4 MiB";
     std::FILE* in = std::fopen(f.path.c_str(), "rb");
     if (!in) return "a file that cannot be read";
-    std::vector<unsigned char> bytes(f.bytes + 1);
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+    // Read in pieces and appended: a buffer made at the file's size would be zeroed first,
+    // a byte at a time in the browser's build.
+    std::vector<unsigned char> bytes;
+    bytes.reserve(f.bytes + 1);
+    unsigned char piece[16384];
+    for (std::size_t n; bytes.size() <= f.bytes &&
+                        (n = std::fread(piece, 1, std::min(sizeof piece, f.bytes + 1 - bytes.size()), in)) > 0;)
+        bytes.insert(bytes.end(), piece, piece + n);
     std::fclose(in);
     m = checkMp3(bytes.data(), bytes.size());  // larger by now: refused there
     return m.ok ? nullptr : m.why;
@@ -87,8 +95,12 @@ bool Audio::available(const std::string& file, bool effect) {
 
 double Audio::decodeAhead(double seconds) {
     if (seconds <= 0 || !backend_->decodesAhead()) return 0;
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto spent = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
     // Packs come in the play's order: one not here yet holds back the files after it.
-    for (; next_ < order_.size(); ++next_) {
+    // Each file is read and checked whole, so a pack just come is checked over frames.
+    for (; next_ < order_.size() && spent() < seconds; ++next_) {
         const std::string& file = order_[next_];
         const PackState s = packState(file);
         if (s == PackState::Coming) break;
@@ -97,7 +109,8 @@ double Audio::decodeAhead(double seconds) {
             if (v.ok && !v.tooLong) backend_->decodeAhead(dir_ + "/" + file);
         }
     }
-    return backend_->decodeFor(seconds);
+    const double checked = spent();
+    return checked < seconds ? checked + backend_->decodeFor(seconds - checked) : checked;
 }
 
 void Audio::playBackgroundMusic(const std::string& file, bool loop) {
@@ -113,6 +126,12 @@ void Audio::tick() {
     if (!musicWaits_) return;
     const PackState s = packState(music_.name);
     if (s == PackState::Coming) return;
+    // The file is read and checked in one tick, the music started in the next: each is
+    // a frame's work on a slow device.
+    if (s == PackState::Here && known_.count(music_.name) == 0) {
+        verdict(music_.name);
+        return;
+    }
     musicWaits_ = false;
     if (s == PackState::Failed)
         fw::log("Audio: the music '%s' did not arrive, the game plays on without it", music_.name.c_str());
