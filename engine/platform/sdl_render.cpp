@@ -171,9 +171,16 @@ SDL_Texture* SdlRenderer::upload(const Texture& tex) {
     return t;
 }
 
+// A slower upload is believed at once, a faster one a quarter: one band that happened to
+// go quickly does not size the next for a speed the device seldom has. Uploads smaller than
+// the smallest band are mostly the call's own cost and tell nothing of the speed.
 void SdlRenderer::measure(std::size_t bytes, Clock::time_point began) {
     const double took = std::chrono::duration<double>(Clock::now() - began).count();
-    if (took >= kClockSeconds) uploadBytesPerSecond_ = static_cast<double>(bytes) / took;
+    if (took < kClockSeconds || bytes < kMinBandBytes) return;
+    const double speed = static_cast<double>(bytes) / took;
+    uploadBytesPerSecond_ = uploadBytesPerSecond_ <= 0 || speed < uploadBytesPerSecond_
+                                ? speed
+                                : uploadBytesPerSecond_ + 0.25 * (speed - uploadBytesPerSecond_);
 }
 
 int SdlRenderer::bandRows(int w, double left) const {
