@@ -118,6 +118,7 @@ public:
         // clock stands still and the frames go to the pictures it shows (decoded in
         // what the uploads and waits leave of the frame).
         loop_.holdForWholeFrame(true);
+        engine_.setDecodeAfterSteps(true);
         fitCanvas();
         loop_.start();
         // A hidden tab is the app in the background, as on a phone. Told at once, not
@@ -231,7 +232,9 @@ private:
         }
         engine_.textures().beginFrame(shown_ ? decodeSeconds_ : kLoadingDecodeSeconds);
         if (!loop_.pollEvents() || engine_.director().hasEnded()) return false;
-        loop_.advance();
+        // Decoding once the frame's steps are done: a scene built in one of them (the
+        // menu's, a stage's at a tap) leaves it only the frame's time it did not take.
+        if (loop_.advance() > 0 && engine_.director().isAnimating()) engine_.decodeFrame();
         // In the background nothing changes on screen: no frame is drawn (the browser
         // would copy the canvas for nothing behind the page's picture or a hidden tab).
         if ((hidden_ || waiting_) && shown_) return true;
