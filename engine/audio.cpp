@@ -98,6 +98,8 @@ double Audio::decodeAhead(double seconds) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const auto spent = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    if (musicWaits_ && known_.count(music_.name) == 0 && packState(music_.name) == PackState::Here)
+        verdict(music_.name);
     // Packs come in the play's order: one not here yet holds back the files after it.
     // Each file is read and checked whole, so a pack just come is checked over frames.
     for (; next_ < order_.size() && spent() < seconds; ++next_) {
@@ -119,6 +121,7 @@ void Audio::playBackgroundMusic(const std::string& file, bool loop) {
     music_.name = file;
     music_.loop = loop;
     musicWaits_ = packState(file) == PackState::Coming;
+    musicHereTicks_ = 0;
     if (!musicWaits_ && available(file, false)) backend_->playMusic(dir_ + "/" + file, loop);
 }
 
@@ -126,12 +129,12 @@ void Audio::tick() {
     if (!musicWaits_) return;
     const PackState s = packState(music_.name);
     if (s == PackState::Coming) return;
-    // The file is read and checked in one tick, the music started in the next: each is
-    // a frame's work on a slow device.
-    if (s == PackState::Here && known_.count(music_.name) == 0) {
-        verdict(music_.name);
+    // Its file is read and checked in the decoding time (decodeAhead), and the music
+    // started at the tick after: each is a frame's work on a slow device. A backend that
+    // does not decode ahead, or a second without decoding time, has it checked here.
+    if (s == PackState::Here && known_.count(music_.name) == 0 && backend_->decodesAhead() &&
+        ++musicHereTicks_ < kMusicCheckTicks)
         return;
-    }
     musicWaits_ = false;
     if (s == PackState::Failed)
         fw::log("Audio: the music '%s' did not arrive, the game plays on without it", music_.name.c_str());

@@ -115,7 +115,9 @@ private:
     Verdict& verdict(const std::string& file);
     // The file may go to the backend (logged once when not).
     bool available(const std::string& file, bool effect);
-    bool musicWaits_ = false;  // music_ waits for its pack
+    bool musicWaits_ = false;  // music_ waits for its pack, or for its file's check
+    int musicHereTicks_ = 0;   // ticks its pack has been here unchecked
+    static constexpr int kMusicCheckTicks = 60;
 
     std::string dir_;
     std::unique_ptr<AudioBackend> backend_;
