@@ -102,15 +102,20 @@ Pictures Level_Screen::Mode_Pictures(std::int32_t mode) {
 
 void Level_Screen::ReplaceScene() {
     const Pictures files = Mode_Pictures(Mode_Index);
-    if (fw::packState(files) == fw::PackState::Coming) Show_Waiting();
-    When_Here(files, [this] {
+    auto go = [this] {
         if (Wait_Sign) Wait_Sign->removeFromParent();
         Wait_Sign = nullptr;
         if (Mode_Index != 0)
             Fade_To(Decoration_View::createScene());
         else
             Fade_To(Cake_Making::createScene());
-    });
+    };
+    // The files are looked at once in the frame that builds the stage (in the browser,
+    // each look asks the page).
+    const fw::PackState state = fw::packState(files);
+    if (state == fw::PackState::Here) return go();
+    if (state == fw::PackState::Coming) Show_Waiting();
+    When_Here(files, go);
 }
 
 // A turning ring on the chosen icon, at its middle.
