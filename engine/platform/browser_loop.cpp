@@ -22,6 +22,12 @@
 #include "engine/platform/sdl_render.h"
 #include "engine/platform/window.h"
 
+// The page's handler Module[name], when it has one.
+EM_JS(void, callPage, (const char* name), {
+    var f = Module[UTF8ToString(name)];
+    if (f) f();
+});
+
 namespace fw {
 namespace {
 
@@ -171,7 +177,7 @@ public:
             scene.maxMs = std::max(scene.maxMs, ms);
         }
         if (!more && engine_.director().hasEnded()) {
-            emscripten_run_script("if (Module.onGameEnded) Module.onGameEnded();");
+            callPage("onGameEnded");
         }
         return more;
     }
@@ -248,13 +254,13 @@ private:
         if (!shown_) {
             shown_ = true;
             loop_.holdForWholeFrame(false);
-            emscripten_run_script("if (Module.onFirstFrame) Module.onFirstFrame();");
+            callPage("onFirstFrame");
         }
         if (picture_ == Picture::Regaining && !loop_.regaining()) {
             fw::log("Render: the picture is back");
             picture_ = Picture::Shown;
             tellVisibility();
-            emscripten_run_script("if (Module.onPictureBack) Module.onPictureBack();");
+            callPage("onPictureBack");
         }
         return !engine_.director().hasEnded();
     }
