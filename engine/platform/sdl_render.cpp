@@ -512,6 +512,12 @@ bool drawWindowFrame(Engine& engine, Renderer& renderer, DrawList& list, int& he
     constexpr int kMaxHeld = 20;  // then it draws what it has
     // In the browser the frame's time is counted from its start.
     const bool busy = engine.textures().frameSpent() > budget.busy;
+    // A shown frame past that already (a scene built in it) leaves its drawing to the next
+    // one, once: the screen keeps the last frame a frame longer.
+    if (busy && budget.drawWithin <= 0 && heldFrames == 0) {
+        ++heldFrames;
+        return false;
+    }
     const auto start = Clock::now();
     const std::size_t heldBefore = renderer.textureCount();
     if (!busy) renderer.uploadAhead(engine.textures(), budget.ahead, true);
