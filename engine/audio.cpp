@@ -1,6 +1,8 @@
 // The audio front: records every request, checks files, forwards to the backend.
 #include "audio.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <vector>
@@ -38,8 +40,14 @@ static const char* refusal(const AssetFile& f, Mp3Check& m) {
     if (f.bytes > kMaxSoundFileBytes) return "a file larger than 4 MiB";
     std::FILE* in = std::fopen(f.path.c_str(), "rb");
     if (!in) return "a file that cannot be read";
-    std::vector<unsigned char> bytes(f.bytes + 1);
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+    // Read in pieces and appended: a buffer made at the file's size would be zeroed first,
+    // a byte at a time in the browser's build.
+    std::vector<unsigned char> bytes;
+    bytes.reserve(f.bytes + 1);
+    unsigned char piece[16384];
+    for (std::size_t n; bytes.size() <= f.bytes &&
+                        (n = std::fread(piece, 1, std::min(sizeof piece, f.bytes + 1 - bytes.size()), in)) > 0;)
+        bytes.insert(bytes.end(), piece, piece + n);
     std::fclose(in);
     m = checkMp3(bytes.data(), bytes.size());  // larger by now: refused there
     return m.ok ? nullptr : m.why;
@@ -87,8 +95,14 @@ bool Audio::available(const std::string& file, bool effect) {
 
 double Audio::decodeAhead(double seconds) {
     if (seconds <= 0 || !backend_->decodesAhead()) return 0;
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto spent = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    if (musicWaits_ && known_.count(music_.name) == 0 && packState(music_.name) == PackState::Here)
+        verdict(music_.name);
     // Packs come in the play's order: one not here yet holds back the files after it.
-    for (; next_ < order_.size(); ++next_) {
+    // Each file is read and checked whole, so a pack just come is checked over frames.
+    for (; next_ < order_.size() && spent() < seconds; ++next_) {
         const std::string& file = order_[next_];
         const PackState s = packState(file);
         if (s == PackState::Coming) break;
@@ -97,7 +111,8 @@ double Audio::decodeAhead(double seconds) {
             if (v.ok && !v.tooLong) backend_->decodeAhead(dir_ + "/" + file);
         }
     }
-    return backend_->decodeFor(seconds);
+    const double checked = spent();
+    return checked < seconds ? checked + backend_->decodeFor(seconds - checked) : checked;
 }
 
 void Audio::playBackgroundMusic(const std::string& file, bool loop) {
@@ -106,6 +121,7 @@ void Audio::playBackgroundMusic(const std::string& file, bool loop) {
     music_.name = file;
     music_.loop = loop;
     musicWaits_ = packState(file) == PackState::Coming;
+    musicHereTicks_ = 0;
     if (!musicWaits_ && available(file, false)) backend_->playMusic(dir_ + "/" + file, loop);
 }
 
@@ -113,6 +129,12 @@ void Audio::tick() {
     if (!musicWaits_) return;
     const PackState s = packState(music_.name);
     if (s == PackState::Coming) return;
+    // Its file is read and checked in the decoding time (decodeAhead), and the music
+    // started at the tick after: each is a frame's work on a slow device. A backend that
+    // does not decode ahead, or a second without decoding time, has it checked here.
+    if (s == PackState::Here && known_.count(music_.name) == 0 && backend_->decodesAhead() &&
+        ++musicHereTicks_ < kMusicCheckTicks)
+        return;
     musicWaits_ = false;
     if (s == PackState::Failed)
         fw::log("Audio: the music '%s' did not arrive, the game plays on without it", music_.name.c_str());

@@ -31,15 +31,16 @@ public:
     virtual void setEffectVolume(float v) { (void)v; }
 
     // Decoding effects ahead of their first play: a backend that does says so, takes
-    // files to decode in the order given, and decodes for about `seconds` a call,
-    // returning the time it took.
+    // files to decode in the order given (read and set up only when their turn comes),
+    // and decodes for about `seconds` a call, returning the time it took.
     virtual bool decodesAhead() const { return false; }
     virtual void decodeAhead(const std::string& path) { (void)path; }
     virtual double decodeFor(double seconds) { (void)seconds; return 0; }
     struct AheadStats {
         int ready = 0;           // effects decoded ahead, whole before their first play
-        int finishedOnPlay = 0;  // begun ahead, finished when asked for
+        int finishedOnPlay = 0;  // handed over ahead, finished (or begun) when asked for
         int decodedOnPlay = 0;   // not begun when asked for
+        int setUp = 0;           // handed over ahead and read, their decoders set up
         std::size_t heldBytes = 0;  // decoded samples held
         double longestPiece = 0;    // seconds, of the pieces decoded ahead
         double framesPerSecond = 0; // the decode's speed as last measured
@@ -93,7 +94,8 @@ public:
     // Each tick: music asked for while its pack was coming (the browser) starts once it is here.
     void tick();
     // Effects decoded ahead (backends that do), in the play's order, those whose pack is
-    // here and whose file passed, for about `seconds`; returns the time taken.
+    // here and whose file passed, for about `seconds`, their files' checks included;
+    // returns the time taken.
     double decodeAhead(double seconds);
     // The order, by default the play's (the sounds of the browser's packs, the music's aside).
     void setAheadOrder(std::vector<std::string> files) { order_ = std::move(files), next_ = 0; }
@@ -113,7 +115,9 @@ private:
     Verdict& verdict(const std::string& file);
     // The file may go to the backend (logged once when not).
     bool available(const std::string& file, bool effect);
-    bool musicWaits_ = false;  // music_ waits for its pack
+    bool musicWaits_ = false;  // music_ waits for its pack, or for its file's check
+    int musicHereTicks_ = 0;   // ticks its pack has been here unchecked
+    static constexpr int kMusicCheckTicks = 60;
 
     std::string dir_;
     std::unique_ptr<AudioBackend> backend_;

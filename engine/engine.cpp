@@ -58,10 +58,15 @@ void Engine::tick(double dt) {
     // Replays take in every picture asked for this frame, so that they run the same every time.
     if (textures_.options().waitToDraw) {
         textures_.settle();
-    } else {
+    } else if (!decodeAfterSteps_) {
         textures_.pump(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
         decodeSoundsAhead();
     }
+}
+
+void Engine::decodeFrame() {
+    textures_.pump();
+    decodeSoundsAhead();
 }
 
 void Engine::decodeSoundsAhead() {

@@ -62,6 +62,12 @@ public:
     // Effects decode ahead in what is left of the frame's decoding time (each tick after
     // the pictures' pump; the browser's loop also behind its loader).
     void decodeSoundsAhead();
+    // When on, ticks leave the pictures' pump and the sounds to the loop, which calls
+    // decodeFrame() once after a frame's steps: a scene built in a later step of the frame
+    // then leaves the decoding only what it did not take (the browser's loop).
+    void setDecodeAfterSteps(bool on) { decodeAfterSteps_ = on; }
+    // The pump, then the sounds, in what is left of the frame's decoding time.
+    void decodeFrame();
 
     Director& director() { return director_; }
     Scheduler& scheduler() { return scheduler_; }
@@ -90,6 +96,7 @@ private:
     std::function<void()> stepHook_;
     const Scene* trimmedFor_ = nullptr;
     bool trimArmed_ = false;
+    bool decodeAfterSteps_ = false;
     Log log_;
     Random random_;
     TextureCache textures_;

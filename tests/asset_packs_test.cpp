@@ -342,25 +342,29 @@ TEST_F(PackWaits, AFailedPackIsNamedToThePage) {
     }
 }
 
-// What reaches the mixer's music.
+// What reaches the mixer's music; `ahead`: a backend that decodes ahead (the window's).
 class Music_Heard : public fw::AudioBackend {
 public:
-    explicit Music_Heard(std::vector<std::string>& out) : out_(out) {}
+    Music_Heard(std::vector<std::string>& out, bool ahead) : out_(out), ahead_(ahead) {}
     void playMusic(const std::string& path, bool) override { out_.push_back(fs::path(path).filename().string()); }
+    bool decodesAhead() const override { return ahead_; }
 
 private:
     std::vector<std::string>& out_;
+    bool ahead_;
 };
 
 // The music asked for at the launch while its pack is coming starts once that is here,
-// once; if the pack fails the game goes on without it, saying so once.
+// once; if the pack fails the game goes on without it, saying so once. A backend decoding
+// ahead has the file checked in the decoding time, else within a second.
 TEST_F(PackWaits, TheMusicStartsWhenItsPackIsHere) {
+    for (const bool ahead : {false, true})
     for (const bool arrives : {true, false}) {
-        SCOPED_TRACE(arrives ? "arrives" : "fails");
+        SCOPED_TRACE(std::string(arrives ? "arrives" : "fails") + (ahead ? ", decoding ahead" : ""));
         std::vector<std::string> heard;
         packs_ = {};
         packs_.coming.insert("velmoth_BG.mp3");
-        Boot({768, 1024}, std::make_unique<Music_Heard>(heard));
+        Boot({768, 1024}, std::make_unique<Music_Heard>(heard, ahead));
         fw::setAssetPacks(&packs_);
         ASSERT_TRUE(app_->applicationDidFinishLaunching());
         engine_->advance(1.0);
@@ -368,6 +372,13 @@ TEST_F(PackWaits, TheMusicStartsWhenItsPackIsHere) {
         EXPECT_EQ(engine_->audio().music().name, "velmoth_BG.mp3");
         packs_.coming.clear();
         if (!arrives) packs_.failed.insert("velmoth_BG.mp3");
+        if (ahead && arrives) {
+            engine_->advance(0.5);
+            EXPECT_TRUE(heard.empty()) << "not checked yet";
+            engine_->audio().decodeAhead(1.0);
+            engine_->step(fw::Engine::kFrame);
+            EXPECT_EQ(heard, std::vector<std::string>{"velmoth_BG.mp3"}) << "checked: it starts at the next tick";
+        }
         engine_->advance(1.0);
         EXPECT_EQ(heard, arrives ? std::vector<std::string>{"velmoth_BG.mp3"} : std::vector<std::string>{});
         const char* said = "Audio: the music 'velmoth_BG.mp3' did not arrive, the game plays on without it";

@@ -199,8 +199,13 @@ TEST(MixerAudio, DecodesEffectsAheadInPieces) {
     audio->decodeAhead(tap);
     audio->decodeAhead(crack);
     audio->decodeAhead(tap);  // once is enough
+    // Handing over reads nothing; each call sets up one file at most, its piece of the call.
+    EXPECT_EQ(audio->aheadStats().setUp, 0);
+    audio->decodeFor(1e-9);
+    EXPECT_EQ(audio->aheadStats().setUp, 1);
     // The first call's pieces are the smallest: the 2.5 s sound is not done in one.
     audio->decodeFor(1e-9);
+    EXPECT_EQ(audio->aheadStats().setUp, 1);
     EXPECT_EQ(audio->aheadStats().ready, 0);
     for (int i = 0; i < 10000 && audio->aheadStats().ready < 2; ++i) audio->decodeFor(1e-9);  // a piece a call
     EXPECT_EQ(audio->aheadStats().ready, 2) << "the first two, in the order given";

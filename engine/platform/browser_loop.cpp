@@ -22,6 +22,12 @@
 #include "engine/platform/sdl_render.h"
 #include "engine/platform/window.h"
 
+// The page's handler Module[name], when it has one.
+EM_JS(void, callPage, (const char* name), {
+    var f = Module[UTF8ToString(name)];
+    if (f) f();
+});
+
 namespace fw {
 namespace {
 
@@ -118,6 +124,7 @@ public:
         // clock stands still and the frames go to the pictures it shows (decoded in
         // what the uploads and waits leave of the frame).
         loop_.holdForWholeFrame(true);
+        engine_.setDecodeAfterSteps(true);
         fitCanvas();
         loop_.start();
         // A hidden tab is the app in the background, as on a phone. Told at once, not
@@ -170,7 +177,7 @@ public:
             scene.maxMs = std::max(scene.maxMs, ms);
         }
         if (!more && engine_.director().hasEnded()) {
-            emscripten_run_script("if (Module.onGameEnded) Module.onGameEnded();");
+            callPage("onGameEnded");
         }
         return more;
     }
@@ -231,7 +238,9 @@ private:
         }
         engine_.textures().beginFrame(shown_ ? decodeSeconds_ : kLoadingDecodeSeconds);
         if (!loop_.pollEvents() || engine_.director().hasEnded()) return false;
-        loop_.advance();
+        // Decoding once the frame's steps are done: a scene built in one of them (the
+        // menu's, a stage's at a tap) leaves it only the frame's time it did not take.
+        if (loop_.advance() > 0 && engine_.director().isAnimating()) engine_.decodeFrame();
         // In the background nothing changes on screen: no frame is drawn (the browser
         // would copy the canvas for nothing behind the page's picture or a hidden tab).
         if ((hidden_ || waiting_) && shown_) return true;
@@ -245,13 +254,13 @@ private:
         if (!shown_) {
             shown_ = true;
             loop_.holdForWholeFrame(false);
-            emscripten_run_script("if (Module.onFirstFrame) Module.onFirstFrame();");
+            callPage("onFirstFrame");
         }
         if (picture_ == Picture::Regaining && !loop_.regaining()) {
             fw::log("Render: the picture is back");
             picture_ = Picture::Shown;
             tellVisibility();
-            emscripten_run_script("if (Module.onPictureBack) Module.onPictureBack();");
+            callPage("onPictureBack");
         }
         return !engine_.director().hasEnded();
     }

@@ -57,8 +57,14 @@ bool readFile(const std::string& path, std::vector<unsigned char>& bytes, std::s
         why = "no size, or too large";
         return false;
     }
-    bytes.resize(static_cast<std::size_t>(size));
-    bytes.resize(SDL_RWread(file, bytes.data(), 1, bytes.size()));
+    // Appended piece by piece: a buffer made at the file's size would be zeroed first, a
+    // byte at a time in the browser's build.
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(size));
+    unsigned char piece[16384];
+    for (std::size_t n; bytes.size() < static_cast<std::size_t>(size) &&
+                        (n = SDL_RWread(file, piece, 1, std::min(sizeof piece, static_cast<std::size_t>(size) - bytes.size()))) > 0;)
+        bytes.insert(bytes.end(), piece, piece + n);
     SDL_RWclose(file);
     return true;
 }
@@ -177,22 +183,36 @@ public:
     void setEffectVolume(float v) override { effectVolume_ = v; }
 
     bool decodesAhead() const override { return true; }
+    // Only queued: the file is read and its decoder set up when its turn comes.
     void decodeAhead(const std::string& path) override {
         if (effects_.count(path) != 0) return;
-        begin(path);
+        effects_[path];
         queue_.push_back(path);
     }
 
     // Pieces sized from the speed measured so far, each to take about half the time left,
     // at most twice the last one: a clock too coarse to time a small piece (the browser's)
-    // cannot talk the next into a long one.
+    // cannot talk the next into a long one. Setting up a decode (the file read, its first
+    // frame decoded) is a piece of its own, begun when the time left holds what the last
+    // one took, or first in the call.
     double decodeFor(double seconds) override {
         using Clock = std::chrono::steady_clock;
         const auto start = Clock::now();
         double used = 0;
         while (!queue_.empty() && used < seconds) {
             Effect& e = effects_[queue_.front()];
-            if (!e.decode) {  // finished when asked for
+            if (!e.begun) {
+                if (used > 0 && seconds - used < beginSeconds_) break;
+                const auto t0 = Clock::now();
+                begin(e, queue_.front());
+                ++stats_.setUp;
+                const double took = std::chrono::duration<double>(Clock::now() - t0).count();
+                beginSeconds_ = took > beginSeconds_ ? took : beginSeconds_ + 0.25 * (took - beginSeconds_);
+                stats_.longestPiece = std::max(stats_.longestPiece, took);
+                used = std::chrono::duration<double>(Clock::now() - start).count();
+                continue;
+            }
+            if (!e.decode) {  // finished when asked for, or it could not be read
                 queue_.pop_front();
                 continue;
             }
@@ -225,6 +245,7 @@ public:
 
 private:
     struct Effect {
+        bool begun = false;  // its file read and its decode set up (or failed)
         std::unique_ptr<EffectDecode> decode;  // until it is finished
         std::vector<unsigned char> samples;     // the chunk's, owned here
         Mix_Chunk* chunk = nullptr;
@@ -232,13 +253,12 @@ private:
         bool logged = false;  // that line is said (or there is none): silent from now on
     };
 
-    Effect& begin(const std::string& path) {
-        Effect& e = effects_[path];
+    void begin(Effect& e, const std::string& path) {
+        e.begun = true;
         std::vector<unsigned char> bytes;
         std::string why;
         if (readFile(path, bytes, why)) e.decode = std::make_unique<EffectDecode>(std::move(bytes), Audio::kMaxEffectSeconds);
         else e.why = why;
-        return e;
     }
     // A finished decode's samples become the chunk (or its failure is kept).
     void ready(Effect& e) {
@@ -258,9 +278,11 @@ private:
 
     Mix_Chunk* chunkFor(const std::string& path) {
         auto it = effects_.find(path);
-        Effect& e = it != effects_.end() ? it->second : begin(path);
+        const bool queued = it != effects_.end();
+        Effect& e = queued ? it->second : effects_[path];
+        if (!e.begun) begin(e, path);
         if (e.decode) {
-            (it != effects_.end() ? stats_.finishedOnPlay : stats_.decodedOnPlay) += 1;
+            (queued ? stats_.finishedOnPlay : stats_.decodedOnPlay) += 1;
             e.decode->finish();
             ready(e);
         }
@@ -277,6 +299,7 @@ private:
     std::deque<std::string> queue_;  // decoding ahead, oldest first
     double framesPerSecond_ = 2e5;   // decode speed, followed over the pieces (a guess at first)
     long lastPiece_ = 1152;          // sample frames
+    double beginSeconds_ = 0;        // a decode's set-up, followed over the files
     AheadStats stats_;
     std::vector<int> serial_;
 };

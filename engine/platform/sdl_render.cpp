@@ -171,9 +171,16 @@ SDL_Texture* SdlRenderer::upload(const Texture& tex) {
     return t;
 }
 
+// A slower upload is believed at once, a faster one a quarter: one band that happened to
+// go quickly does not size the next for a speed the device seldom has. Uploads smaller than
+// the smallest band are mostly the call's own cost and tell nothing of the speed.
 void SdlRenderer::measure(std::size_t bytes, Clock::time_point began) {
     const double took = std::chrono::duration<double>(Clock::now() - began).count();
-    if (took >= kClockSeconds) uploadBytesPerSecond_ = static_cast<double>(bytes) / took;
+    if (took < kClockSeconds || bytes < kMinBandBytes) return;
+    const double speed = static_cast<double>(bytes) / took;
+    uploadBytesPerSecond_ = uploadBytesPerSecond_ <= 0 || speed < uploadBytesPerSecond_
+                                ? speed
+                                : uploadBytesPerSecond_ + 0.25 * (speed - uploadBytesPerSecond_);
 }
 
 int SdlRenderer::bandRows(int w, double left) const {
@@ -505,6 +512,12 @@ bool drawWindowFrame(Engine& engine, Renderer& renderer, DrawList& list, int& he
     constexpr int kMaxHeld = 20;  // then it draws what it has
     // In the browser the frame's time is counted from its start.
     const bool busy = engine.textures().frameSpent() > budget.busy;
+    // A shown frame past that already (a scene built in it) leaves its drawing to the next
+    // one, once: the screen keeps the last frame a frame longer.
+    if (busy && budget.drawWithin <= 0 && heldFrames == 0) {
+        ++heldFrames;
+        return false;
+    }
     const auto start = Clock::now();
     const std::size_t heldBefore = renderer.textureCount();
     if (!busy) renderer.uploadAhead(engine.textures(), budget.ahead, true);

@@ -22,7 +22,8 @@ std::unique_ptr<Renderer> makeWindowRenderer(SDL_Window* window);
 struct FrameBudget {
     double ahead = 0.002;  // uploading what is decoded, ahead of need
     double shown = 0.003;  // with what the frame shows, in all
-    double busy = 0.008;   // a frame that has run this long (in the browser) uploads nothing more
+    double busy = 0.008;   // a frame that has run this long (in the browser) uploads nothing more,
+                           // and is drawn only if the one before was held
     // When set, a frame that has run this long taking pictures in leaves its drawing to the next.
     double drawWithin = 0;
 };
