@@ -60,8 +60,14 @@ void Engine::tick(double dt) {
         textures_.settle();
     } else {
         textures_.pump(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        readParticlesAhead();
         decodeSoundsAhead();
     }
+}
+
+void Engine::readParticlesAhead() {
+    const double left = textures_.frameDecodeLeft();
+    textures_.spendDecoding(particles_.readAhead(left >= 0 ? left : kParticlesAheadSeconds));
 }
 
 void Engine::decodeSoundsAhead() {

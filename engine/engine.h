@@ -62,6 +62,10 @@ public:
     // Effects decode ahead in what is left of the frame's decoding time (each tick after
     // the pictures' pump; the browser's loop also behind its loader).
     void decodeSoundsAhead();
+    // The play's particle files are read ahead before that, one a frame at most, when
+    // the time left fits a read (2 ms on the desktop, which gives no frame's time).
+    void readParticlesAhead();
+    static constexpr double kParticlesAheadSeconds = 0.002;
 
     Director& director() { return director_; }
     Scheduler& scheduler() { return scheduler_; }
