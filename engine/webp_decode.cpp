@@ -124,7 +124,14 @@ WebpDecode::~WebpDecode() {
 
 std::size_t WebpDecode::nextPiece(double left) const {
     if (lastPiece_ == 0) return kFirstFeedBytes;
-    return nextPieceBytes({secondsPerRow_, rowsPerByte_, bytesPerSecond_}, left, lastPiece_, kMinFeedBytes,
+    // What is left of a picture may be flatter than what came so far (a plain area below
+    // a detailed one, a few bytes for hundreds of rows): sized on the rows a byte lately,
+    // a piece would run long there, so those are at least the rest's on average.
+    double rowsPerByte = rowsPerByte_;
+    const std::size_t rowsDone = rgba_.size() / (std::size_t(width_) * 4);
+    if (rowsPerByte > 0 && at_ < bytes_.size() && rowsDone < std::size_t(height_))
+        rowsPerByte = std::max(rowsPerByte, double(std::size_t(height_) - rowsDone) / double(bytes_.size() - at_));
+    return nextPieceBytes({secondsPerRow_, rowsPerByte, bytesPerSecond_}, left, lastPiece_, kMinFeedBytes,
                           kMaxFeedBytes);
 }
 
