@@ -21,6 +21,9 @@ public:
     virtual ~AssetPacks() = default;
     // The state of the pack holding `name`.
     virtual PackState state(const std::string& name) = 0;
+    // The state of the lot, as packState(names) gives it. An answer from elsewhere (the
+    // page) may take one question for all of them rather than one a file.
+    virtual PackState stateOfAll(const std::vector<std::string>& names);
     // The game cannot go on without `name`, whose pack failed: the page says so.
     virtual void needed(const std::string& name) { (void)name; }
     // Every asset name the engine opens (assetPath()), as it opens it.

@@ -60,13 +60,20 @@ void Engine::tick(double dt) {
         textures_.settle();
     } else if (!decodeAfterSteps_) {
         textures_.pump(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        readParticlesAhead();
         decodeSoundsAhead();
     }
 }
 
 void Engine::decodeFrame() {
     textures_.pump();
+    readParticlesAhead();
     decodeSoundsAhead();
+}
+
+void Engine::readParticlesAhead() {
+    const double left = textures_.frameDecodeLeft();
+    textures_.spendDecoding(particles_.readAhead(left >= 0 ? left : kParticlesAheadSeconds));
 }
 
 void Engine::decodeSoundsAhead() {

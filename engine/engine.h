@@ -62,11 +62,15 @@ public:
     // Effects decode ahead in what is left of the frame's decoding time (each tick after
     // the pictures' pump; the browser's loop also behind its loader).
     void decodeSoundsAhead();
+    // The play's particle files are read ahead before that, one a frame at most, when
+    // the time left fits a read (2 ms on the desktop, which gives no frame's time).
+    void readParticlesAhead();
+    static constexpr double kParticlesAheadSeconds = 0.002;
     // When on, ticks leave the pictures' pump and the sounds to the loop, which calls
     // decodeFrame() once after a frame's steps: a scene built in a later step of the frame
     // then leaves the decoding only what it did not take (the browser's loop).
     void setDecodeAfterSteps(bool on) { decodeAfterSteps_ = on; }
-    // The pump, then the sounds, in what is left of the frame's decoding time.
+    // The pump, the particle files, then the sounds, in what is left of the frame's decoding time.
     void decodeFrame();
 
     Director& director() { return director_; }

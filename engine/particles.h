@@ -48,10 +48,20 @@ struct ParticleDefinition {
 };
 
 // Per engine: each plist read once, and finished bursts parked for the next
-// effect of the same file (a plain pointer to one stays valid meanwhile).
+// effect of the same file (a plain pointer to one stays valid meanwhile). The window
+// and the browser read the play's files ahead, in its order, in frames with time left
+// (readAhead), so that no scene's build or tool action reads one.
 class ParticleLibrary {
 public:
+    ParticleLibrary();
     const ParticleDefinition& definition(const std::string& file);
+    // The files to read ahead, in the order the game first uses them.
+    void setAheadOrder(std::vector<std::string> files) { order_ = std::move(files), next_ = 0; }
+    // Reads the next file of that order not read yet, once its pack is here (one still
+    // coming holds back those after it), when `seconds` leave room for a read as long as
+    // the last one (at most kReadGuess * 8, so that one held-up read stops nothing); the
+    // seconds it took.
+    double readAhead(double seconds);
     void retire(std::shared_ptr<ParticleSystem> ps);
     std::shared_ptr<ParticleSystem> reuse(const std::string& file);
     std::size_t retiredCount() const;
@@ -60,6 +70,10 @@ public:
 private:
     std::map<std::string, ParticleDefinition> defs_;
     std::map<std::string, std::vector<std::shared_ptr<ParticleSystem>>> retired_;
+    std::vector<std::string> order_;
+    std::size_t next_ = 0;        // order_'s next to read
+    static constexpr double kReadGuess = 0.0005;  // seconds, before any read
+    double lastRead_ = kReadGuess;
 };
 
 class ParticleSystem : public Node {

@@ -144,10 +144,14 @@ void TextureCache::takeAhead(double seconds) {
         if (it != cache_.end()) {
             head.w = it->second->width, head.h = it->second->height;
         } else {
-            if (seconds <= 0 || (read && std::chrono::duration<double>(Clock::now() - start).count() >= seconds))
+            // One read a call at least; another only where one as long as the last still fits.
+            if (seconds <= 0 ||
+                (read && std::chrono::duration<double>(Clock::now() - start).count() + lastHeader_ > seconds))
                 return;
             read = true;
+            const auto began = Clock::now();
             head = readHeader(file);
+            lastHeader_ = std::chrono::duration<double>(Clock::now() - began).count();
             // Not there (yet: the browser may still be fetching it): left to get().
             if (head.file.error == AssetError::Missing) continue;
             if (!head.ok) head.w = head.h = kPlaceholderSize;

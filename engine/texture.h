@@ -248,6 +248,7 @@ private:
     std::size_t aheadAt_ = 0;
     std::vector<std::shared_ptr<Texture>> earlier_;
     std::size_t aheadHeld_ = 0;
+    double lastHeader_ = 0;  // seconds the last header read ahead took
     std::function<void(const std::string&)> askHook_;
     Counts counts_;
     std::unique_ptr<DecodePool> pool_;

@@ -15,15 +15,24 @@
 namespace fw {
 
 // Bytes handed to the decoder at a time when a decode may stop: what they decode to is
-// done before it looks at the clock again. The first piece is kFirstFeedBytes; each later
-// one is what the speed measured on the ones before fits in half the time left, at most
-// twice the last, so a slow device gets smaller pieces. Rows cost about the same all
-// through a picture while a byte may hold a row or a hundred (a flat part is a few long
-// copies), so the speed is taken in rows once rows come. A lossless picture goes back to
-// its last check-point (every 8 rows) when a piece ends inside it: below kMinFeedBytes
-// that decoding again costs more than the smaller piece saves.
-static constexpr std::size_t kFirstFeedBytes = 512;
+// done before it looks at the clock again. Until the first rows come (the header, and in
+// a lossless picture its transforms and codes, read again from the start at each piece)
+// the first piece is kFirstFeedBytes and the next ones an eighth of what was given (at
+// least kHeadFeedBytes), so the piece that ends the header holds little of the pixels
+// after it, which in a flat picture come hundreds of rows to a few bytes (OV_Open.png:
+// 704 of its 992 rows in its first 512 bytes). Each later one is what the speed measured
+// on the ones before fits in half the time left, at most twice the last, so a slow
+// device gets smaller pieces. Rows cost about the same all through a picture while a
+// byte may hold a row or a hundred (a flat part is a few long copies), so the speed is
+// taken in rows once rows come. A lossless picture goes back to its last check-point
+// (every kCheckRows rows) when a piece ends inside it: a piece of fewer bytes than those
+// rows take, or below kMinFeedBytes, decodes again more than the smaller piece saves;
+// in a flat part a few bytes hold them, down to kLeastFeedBytes.
+static constexpr std::size_t kFirstFeedBytes = 64;
+static constexpr std::size_t kHeadFeedBytes = 16;
 static constexpr std::size_t kMinFeedBytes = 64;
+static constexpr std::size_t kLeastFeedBytes = 8;
+static constexpr double kCheckRows = 16;
 static constexpr std::size_t kMaxFeedBytes = 64 << 10;
 // A piece quicker than this tells nothing of its speed (a browser's clock is coarse).
 static constexpr double kClockSeconds = 100e-6;
@@ -124,8 +133,18 @@ WebpDecode::~WebpDecode() {
 
 std::size_t WebpDecode::nextPiece(double left) const {
     if (lastPiece_ == 0) return kFirstFeedBytes;
-    return nextPieceBytes({secondsPerRow_, rowsPerByte_, bytesPerSecond_}, left, lastPiece_, kMinFeedBytes,
-                          kMaxFeedBytes);
+    if (rowsPerByte_ == 0) return std::max(kHeadFeedBytes, at_ / 8);
+    // What is left of a picture may be flatter than what came so far (a plain area below
+    // a detailed one, a few bytes for hundreds of rows): sized on the rows a byte lately,
+    // a piece would run long there, so those are at least the rest's on average.
+    double rowsPerByte = rowsPerByte_;
+    const std::size_t rowsDone = rgba_.size() / (std::size_t(width_) * 4);
+    if (rowsPerByte > 0 && at_ < bytes_.size() && rowsDone < std::size_t(height_))
+        rowsPerByte = std::max(rowsPerByte, double(std::size_t(height_) - rowsDone) / double(bytes_.size() - at_));
+    const std::size_t least =
+        rowsPerByte > 0 ? std::clamp(std::size_t(kCheckRows / rowsPerByte), kLeastFeedBytes, kMinFeedBytes)
+                        : kMinFeedBytes;
+    return nextPieceBytes({secondsPerRow_, rowsPerByte, bytesPerSecond_}, left, lastPiece_, least, kMaxFeedBytes);
 }
 
 PictureDecode::Result WebpDecode::run(bool timed, std::chrono::steady_clock::time_point until) {

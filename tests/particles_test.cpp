@@ -6,10 +6,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/asset_packs.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/particles.h"
@@ -456,6 +458,63 @@ TEST_F(Particles, EachFileIsReadOnce) {
     fw::ParticleSystem::create("missing.plist");
     EXPECT_EQ(linesStarting(e, "Particles: cannot read 'missing.plist'").size(), 1u);
     EXPECT_EQ(e.particles().definitionCount(), 2u);
+}
+
+// The packs a test says are still coming; every other file is here.
+class Coming_Packs : public fw::AssetPacks {
+public:
+    fw::PackState state(const std::string& name) override {
+        return coming.count(name) ? fw::PackState::Coming : fw::PackState::Here;
+    }
+    std::set<std::string> coming;
+};
+
+// The play's files are read ahead one a call, in their order, as their packs come and
+// where the time given fits a read; a file not in the folder is left to its scene, and
+// a file read ahead is not read again when an effect uses it.
+TEST_F(Particles, PlayFilesAreReadAheadInOrderAsTheirPacksCome) {
+    for (const char* f : {"first.plist", "second.plist", "third.plist"}) write(f, plistOf({{"maxParticles", integer(5)}}));
+    fw::Engine e(config());
+    Coming_Packs packs;
+    fw::setAssetPacks(&packs);
+    fw::ParticleLibrary& lib = e.particles();
+    lib.setAheadOrder({"first.plist", "second.plist", "gone.plist", "third.plist"});
+    packs.coming = {"second.plist", "third.plist"};
+    struct Step {
+        const char* what;
+        double seconds;
+        bool arrives;  // second's and third's pack are here from this step on
+        std::size_t read;
+    };
+    const Step steps[] = {
+        {"the first, its pack here", 1.0, false, 1},
+        {"the second's pack still coming", 1.0, false, 1},
+        {"no time left", 0.0, true, 1},
+        {"the second", 1.0, true, 2},
+        {"not in the folder: passed over", 1.0, true, 2},
+        {"the third", 1.0, true, 3},
+        {"nothing left", 1.0, true, 3},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.arrives) packs.coming.clear();
+        lib.readAhead(s.seconds);
+        EXPECT_EQ(lib.definitionCount(), s.read);
+    }
+    fw::setAssetPacks(nullptr);
+    write("third.plist", plistOf({{"maxParticles", integer(9)}}));
+    EXPECT_EQ(fw::ParticleSystem::create("third.plist")->getConfig().maxParticles, 5);
+    EXPECT_EQ(lib.definitionCount(), 3u);
+    EXPECT_TRUE(linesStarting(e, "Particles: cannot read").empty());
+}
+
+// Replays read no file ahead: each is read when a scene first uses it, as always.
+TEST_F(Particles, ReplaysReadNothingAhead) {
+    write("first.plist", plistOf({{"maxParticles", integer(5)}}));
+    fw::Engine e(config());
+    e.particles().setAheadOrder({"first.plist"});
+    e.advance(1.0);
+    EXPECT_EQ(e.particles().definitionCount(), 0u);
 }
 
 // Hand-edited or damaged plists: out-of-range numbers are clamped and non-numbers
