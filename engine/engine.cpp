@@ -59,14 +59,12 @@ void Engine::tick(double dt) {
     if (textures_.options().waitToDraw) {
         textures_.settle();
     } else if (!decodeAfterSteps_) {
-        textures_.pump(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
-        readParticlesAhead();
-        decodeSoundsAhead();
+        decodeFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
     }
 }
 
-void Engine::decodeFrame() {
-    textures_.pump();
+void Engine::decodeFrame(double spent) {
+    textures_.pump(spent);
     readParticlesAhead();
     decodeSoundsAhead();
 }

@@ -70,8 +70,9 @@ public:
     // decodeFrame() once after a frame's steps: a scene built in a later step of the frame
     // then leaves the decoding only what it did not take (the browser's loop).
     void setDecodeAfterSteps(bool on) { decodeAfterSteps_ = on; }
-    // The pump, the particle files, then the sounds, in what is left of the frame's decoding time.
-    void decodeFrame();
+    // The pump, the particle files, then the sounds, in what is left of the frame's decoding
+    // time (`spent`: what this tick took of it already, told to the pump).
+    void decodeFrame(double spent = 0);
 
     Director& director() { return director_; }
     Scheduler& scheduler() { return scheduler_; }

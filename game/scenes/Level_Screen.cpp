@@ -85,9 +85,6 @@ bool Level_Screen::onTouchBegan(fw::Touch*, fw::Event*) {
         if (!Mode_Icon[i]->getBoundingBox().containsPoint(Touch_Point)) continue;
         Touch_Disable();
         Mode_Index = i;
-        // Looked at now, in a light frame: a pack here stays here, and the frame that
-        // builds the stage has enough to do.
-        Mode_Here = fw::packState(Mode_Pictures(i)) == fw::PackState::Here;
         Play_Particle->setPosition(Mode_Icon[i]->getPosition());
         Play_Particle->resetSystem();
         Play_Effect("Correct Put.mp3");
@@ -104,22 +101,16 @@ Pictures Level_Screen::Mode_Pictures(std::int32_t mode) {
 }
 
 void Level_Screen::ReplaceScene() {
-    auto go = [this] {
+    const Pictures files = Mode_Pictures(Mode_Index);
+    if (fw::packState(files) == fw::PackState::Coming) Show_Waiting();
+    When_Here(files, [this] {
         if (Wait_Sign) Wait_Sign->removeFromParent();
         Wait_Sign = nullptr;
         if (Mode_Index != 0)
             Fade_To(Decoration_View::createScene());
         else
             Fade_To(Cake_Making::createScene());
-    };
-    // In the browser each look at a file asks the page: files here at the tap are not
-    // looked at again, others once before the wait.
-    if (Mode_Here) return go();
-    const Pictures files = Mode_Pictures(Mode_Index);
-    const fw::PackState state = fw::packState(files);
-    if (state == fw::PackState::Here) return go();
-    if (state == fw::PackState::Coming) Show_Waiting();
-    When_Here(files, go);
+    });
 }
 
 // A turning ring on the chosen icon, at its middle.

@@ -30,7 +30,6 @@ public:
 
     fw::Sprite* BG_Sprite = nullptr;
     std::int32_t Mode_Index = 0;  // 0 = make a cake, 1 = decorate
-    bool Mode_Here = false;       // the chosen mode's files were all here at the tap
     fw::ParticleSystem* Play_Particle = nullptr;
     fw::Sprite* Home_Button = nullptr;
     fw::Sprite* Mode_Icon[2] = {nullptr, nullptr};
