@@ -454,4 +454,23 @@ ActionPtr repeatForever(ActionPtr a) { return std::make_unique<Repeat>(std::move
 ActionPtr easeBackOut(ActionPtr a) { return std::make_unique<Ease>(std::move(a), easeBackOutCurve); }
 ActionPtr easeBackInOut(ActionPtr a) { return std::make_unique<Ease>(std::move(a), easeBackInOutCurve); }
 
+void warmUpActions() {
+    auto node = makeNode<Node>();
+    if (!node) return;
+    node->onEnter();  // running, as actions' targets are: each step runs its whole path
+    std::vector<ActionPtr> all;
+    all.push_back(spawn(easeBackInOut(moveTo(1, {1, 1})), call([] {})));
+    all.push_back(repeatForever(sequence(delay(1), jumpBy(1, {0, 0}, 20, 2), delay(1))));
+    all.push_back(sequence(scaleTo(0.2f, 0.9f, 1.1f), scaleTo(0.2f, 1), fadeTo(0, 255)));
+    all.push_back(repeat(sequence(easeBackOut(rotateTo(1, 5)), rotateBy(1, -5)), 2));
+    all.push_back(sequence(show(), hide(), moveBy(1, {1, 1}), jumpTo(1, {0, 0}, 1, 1)));
+    for (ActionPtr& a : all) {
+        a->start(node.get());
+        for (double t : {0.0, 0.1, 0.5, 1.0, 2.5})
+            if (t <= a->duration()) a->seek(t);
+        a->stop();
+    }
+    node->onExit();
+}
+
 }  // namespace fw

@@ -90,6 +90,12 @@ ActionPtr spawn(ActionPtr first, A&&... rest) {
     return spawn(std::move(v));
 }
 
+// Every kind of action started and sought once on a node of its own, behind the page's
+// loader: the browser compiles the code as it first runs it, which would otherwise land
+// in the frame of the first scene with actions (the menu's build). Leaves no trace: no
+// scheduler entry, no random draw, no log line, no node in the scene.
+void warmUpActions();
+
 // Easing curves on 0..1 (exposed for tests).
 float easeBackOutCurve(float t);
 float easeBackInOutCurve(float t);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/action.h"
+#include "engine/dump.h"
+#include "engine/scheduler.h"
 #include "engine_fixture.h"
 
 using namespace fw;
@@ -122,6 +124,24 @@ TEST_F(ActionsTest, InstantStepsAndRemoveSelf) {
     EXPECT_TRUE(sprite()->isVisible());
     engine().advance(0.5);
     EXPECT_TRUE(scene_->getChildren().empty());
+}
+
+TEST_F(ActionsTest, WarmUpLeavesNoTrace) {
+    // Mid-play: a move under way. The warm-up changes nothing the play sees, then or later.
+    sprite()->runAction(sequence(moveBy(1.0f, {10, 0}), call([] { fw::log("moved"); })));
+    engine().advance(0.5);
+    const std::string before = dumpJson(engine());
+    const std::size_t entries = engine().scheduler().size();
+    const std::size_t lines = engine().logger().lines().size();
+    Random copy = engine().random();
+    warmUpActions();
+    EXPECT_EQ(dumpJson(engine()), before);
+    EXPECT_EQ(engine().scheduler().size(), entries);
+    EXPECT_EQ(engine().logger().lines().size(), lines);
+    EXPECT_EQ(engine().random().range(0, 1 << 30), copy.range(0, 1 << 30));
+    engine().advance(1.0);
+    EXPECT_EQ(countLog("moved"), 1);
+    EXPECT_FLOAT_EQ(sprite()->getPositionX(), 10.0f);
 }
 
 TEST_F(ActionsTest, FrameAnimationShowsEachFrameAndKeepsTheLast) {

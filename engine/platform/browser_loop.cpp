@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/action.h"
 #include "engine/dump.h"
 #include "engine/engine.h"
 #include "engine/frame_times.h"
@@ -230,10 +231,11 @@ private:
     // The page never waits between frames: each one steps what is owed and draws.
     bool step() {
         if (canvasStale_) fitCanvas();
-        // The first frame behind the loader only warms the drawing up.
+        // The first frame behind the loader only warms the drawing and the actions up.
         if (!warmed_) {
             warmed_ = true;
             renderer_->warmUp();
+            fw::warmUpActions();
             return true;
         }
         engine_.textures().beginFrame(shown_ ? decodeSeconds_ : kLoadingDecodeSeconds);
@@ -293,7 +295,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     FrameLoop loop_;
     bool shown_ = false;
-    bool warmed_ = false;  // the renderer's warmUp() done
+    bool warmed_ = false;  // the renderer's and the actions' warm-up done
     double rest_ = -1;                           // seconds, followed over the frames (-1: none yet)
     double decodeSeconds_ = kMaxDecodeSeconds;  // the next frame's decoding
     bool canvasStale_ = true;
