@@ -33,37 +33,46 @@ void Audio::setBackend(std::unique_ptr<AudioBackend> b) {
     backend_->setEffectVolume(effectVolume_);
 }
 
-// Why a file found in the folder may not go to the backend, or null (then `m` says what
-// it holds). It is read whole once its size is checked: at most kMaxSoundFileBytes.
-static const char* refusal(const AssetFile& f, Mp3Check& m) {
-    if (!f) return f.why;
-    if (f.bytes > kMaxSoundFileBytes) return "a file larger than 4 MiB";
-    std::FILE* in = std::fopen(f.path.c_str(), "rb");
-    if (!in) return "a file that cannot be read";
-    // Read in pieces and appended: a buffer made at the file's size would be zeroed first,
-    // a byte at a time in the browser's build.
-    std::vector<unsigned char> bytes;
-    bytes.reserve(f.bytes + 1);
+bool readSoundFile(const std::string& path, std::vector<unsigned char>& bytes) {
+    bytes.clear();
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return false;
+    const long size = std::fseek(in, 0, SEEK_END) == 0 ? std::ftell(in) : -1;
+    std::rewind(in);
+    const std::size_t most = kMaxSoundFileBytes + 1;
+    // Appended piece by piece: a buffer made at the file's size would be zeroed first, a
+    // byte at a time in the browser's build.
+    bytes.reserve(size >= 0 ? std::min(static_cast<std::size_t>(size), kMaxSoundFileBytes) + 1 : 0);
     unsigned char piece[16384];
-    for (std::size_t n; bytes.size() <= f.bytes &&
-                        (n = std::fread(piece, 1, std::min(sizeof piece, f.bytes + 1 - bytes.size()), in)) > 0;)
+    for (std::size_t n; bytes.size() < most &&
+                        (n = std::fread(piece, 1, std::min(sizeof piece, most - bytes.size()), in)) > 0;)
         bytes.insert(bytes.end(), piece, piece + n);
     std::fclose(in);
+    return true;
+}
+
+// Why a file found in the folder may not go to the backend, or null (then `m` says what
+// it holds). It is read whole, into `bytes`, once its size is checked: at most kMaxSoundFileBytes.
+static const char* refusal(const AssetFile& f, Mp3Check& m, std::vector<unsigned char>& bytes) {
+    if (!f) return f.why;
+    if (f.bytes > kMaxSoundFileBytes) return "a file larger than 4 MiB";
+    if (!readSoundFile(f.path, bytes)) return "a file that cannot be read";
     m = checkMp3(bytes.data(), bytes.size());  // larger by now: refused there
     return m.ok ? nullptr : m.why;
 }
 
-Audio::Verdict& Audio::verdict(const std::string& file) {
+Audio::Verdict& Audio::verdict(const std::string& file, std::vector<unsigned char>* bytes) {
     auto it = known_.find(file);
     if (it != known_.end()) return it->second;
     Verdict v;
     char line[512] = "";
     const AssetFile f = assetPath(dir_, file);
     Mp3Check m;
+    std::vector<unsigned char> read;
     const char* why = nullptr;
     if (f.error == AssetError::Missing) {
         std::snprintf(line, sizeof line, "Audio: missing sound '%s'", file.c_str());
-    } else if ((why = refusal(f, m)) != nullptr) {
+    } else if ((why = refusal(f, m, read)) != nullptr) {
         std::snprintf(line, sizeof line, "Audio: '%s' is %s, it stays silent", file.c_str(), why);
     } else if (m.cut && m.promised > m.seconds) {
         std::snprintf(line, sizeof line, "Audio: '%s' is cut short (%.2f s of its %.2f s), it plays as far as it goes",
@@ -75,11 +84,12 @@ Audio::Verdict& Audio::verdict(const std::string& file) {
     v.ok = f && !why;
     v.tooLong = v.ok && m.seconds > kMaxEffectSeconds;
     v.line = line;
+    if (bytes && v.ok) *bytes = std::move(read);
     return known_.emplace(file, std::move(v)).first->second;
 }
 
-bool Audio::available(const std::string& file, bool effect) {
-    Verdict& v = verdict(file);
+bool Audio::available(const std::string& file, bool effect, std::vector<unsigned char>* bytes) {
+    Verdict& v = verdict(file, bytes);
     if (!v.logged) {
         v.logged = true;
         if (!v.line.empty()) fw::log("%s", v.line.c_str());
@@ -100,19 +110,26 @@ double Audio::decodeAhead(double seconds) {
     const auto spent = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
     if (musicWaits_ && known_.count(music_.name) == 0 && packState(music_.name) == PackState::Here)
         verdict(music_.name);
+    const double checked = spent();
+    if (checked >= seconds) return checked;
+    return checked + backend_->decodeFor(seconds - checked, [this](AudioBackend::AheadFile& f) { return nextAhead(f); });
+}
+
+bool Audio::nextAhead(AudioBackend::AheadFile& f) {
     // Packs come in the play's order: one not here yet holds back the files after it.
-    // Each file is read and checked whole, so a pack just come is checked over frames.
-    for (; next_ < order_.size() && spent() < seconds; ++next_) {
+    // A file already looked at was played before its turn: the backend has it.
+    for (; next_ < order_.size(); ++next_) {
         const std::string& file = order_[next_];
         const PackState s = packState(file);
-        if (s == PackState::Coming) break;
-        if (s == PackState::Here) {
-            const Verdict& v = verdict(file);
-            if (v.ok && !v.tooLong) backend_->decodeAhead(dir_ + "/" + file);
-        }
+        if (s == PackState::Coming) return false;
+        if (s != PackState::Here || known_.count(file) != 0) continue;
+        ++next_;
+        const Verdict& v = verdict(file, &f.bytes);
+        if (v.ok && !v.tooLong) f.path = dir_ + "/" + file;
+        else f.bytes.clear();
+        return true;
     }
-    const double checked = spent();
-    return checked < seconds ? checked + backend_->decodeFor(seconds - checked) : checked;
+    return false;
 }
 
 void Audio::playBackgroundMusic(const std::string& file, bool loop) {
@@ -154,7 +171,13 @@ unsigned Audio::playEffect(const std::string& file, bool loop, float pitch, floa
     sounds_.push_back({t, file, loop, pitch, pan, gain});
     keepLast(sounds_, recordLimit_);
     unsigned id = nextId_++;
-    int handle = available(file, true) ? backend_->playEffect(dir_ + "/" + file, loop, pitch, pan, gain) : -1;
+    int handle = -1;
+    std::vector<unsigned char> bytes;  // read now, for the backend's first play of it
+    if (available(file, true, &bytes)) {
+        const std::string path = dir_ + "/" + file;
+        if (!bytes.empty()) backend_->takeEffectBytes(path, std::move(bytes));
+        handle = backend_->playEffect(path, loop, pitch, pan, gain);
+    }
     if (loop) looping_[id] = {file, handle};
     return id;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -14,12 +15,22 @@
 
 namespace fw {
 
+// A sound file's bytes, whole, read a piece at a time (at most kMaxSoundFileBytes and one
+// more, so that a larger file is seen to be so); false when it cannot be opened.
+bool readSoundFile(const std::string& path, std::vector<unsigned char>& bytes);
+
 // What actually makes sound. The null backend is silent.
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
     virtual void playMusic(const std::string& path, bool loop) { (void)path; (void)loop; }
     virtual void setMusicVolume(float v) { (void)v; }
+    // The bytes of the effect the next playEffect() plays, whole, as the front read and
+    // checked them: a backend that would read the file for that play uses them instead.
+    // Given only when just read; dropped by default.
+    virtual void takeEffectBytes(const std::string& path, std::vector<unsigned char> bytes) {
+        (void)path; (void)bytes;
+    }
     // Returns a channel handle, or -1 when nothing could be played.
     virtual int playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
         (void)path; (void)loop; (void)pitch; (void)pan; (void)gain;
@@ -30,17 +41,23 @@ public:
     // For effects started from now on: one that plays keeps the volume it started with.
     virtual void setEffectVolume(float v) { (void)v; }
 
-    // Decoding effects ahead of their first play: a backend that does says so, takes
-    // files to decode in the order given (read and set up only when their turn comes),
-    // and decodes for about `seconds` a call, returning the time it took.
+    // Decoding effects ahead of their first play: a backend that does says so, and decodes
+    // for about `seconds` a call, returning the time it took. It takes its files from
+    // `next`, one when it is ready to set up a decode (a piece of its own): each call of
+    // `next` reads and checks at most one file and gives its path and bytes, the path
+    // empty when that file stays silent; false when there is none to give now.
+    struct AheadFile {
+        std::string path;
+        std::vector<unsigned char> bytes;  // the file whole
+    };
+    using NextAhead = std::function<bool(AheadFile&)>;
     virtual bool decodesAhead() const { return false; }
-    virtual void decodeAhead(const std::string& path) { (void)path; }
-    virtual double decodeFor(double seconds) { (void)seconds; return 0; }
+    virtual double decodeFor(double seconds, const NextAhead& next) { (void)seconds; (void)next; return 0; }
     struct AheadStats {
         int ready = 0;           // effects decoded ahead, whole before their first play
-        int finishedOnPlay = 0;  // handed over ahead, finished (or begun) when asked for
+        int finishedOnPlay = 0;  // begun ahead, finished when asked for
         int decodedOnPlay = 0;   // not begun when asked for
-        int setUp = 0;           // handed over ahead and read, their decoders set up
+        int setUp = 0;           // taken ahead, their decoders set up
         std::size_t heldBytes = 0;  // decoded samples held
         double longestPiece = 0;    // seconds, of the pieces decoded ahead
         double framesPerSecond = 0; // the decode's speed as last measured
@@ -94,8 +111,8 @@ public:
     // Each tick: music asked for while its pack was coming (the browser) starts once it is here.
     void tick();
     // Effects decoded ahead (backends that do), in the play's order, those whose pack is
-    // here and whose file passed, for about `seconds`, their files' checks included;
-    // returns the time taken.
+    // here and whose file passed, for about `seconds`; returns the time taken. A file is
+    // read and checked when the backend takes it, and its bytes go on to the decode.
     double decodeAhead(double seconds);
     // The order, by default the play's (the sounds of the browser's packs, the music's aside).
     void setAheadOrder(std::vector<std::string> files) { order_ = std::move(files), next_ = 0; }
@@ -112,9 +129,12 @@ private:
         bool ok = false, tooLong = false, logged = false;
         std::string line;
     };
-    Verdict& verdict(const std::string& file);
+    // `bytes`, when given, gets the file's bytes if they were read now and passed.
+    Verdict& verdict(const std::string& file, std::vector<unsigned char>* bytes = nullptr);
     // The file may go to the backend (logged once when not).
-    bool available(const std::string& file, bool effect);
+    bool available(const std::string& file, bool effect, std::vector<unsigned char>* bytes = nullptr);
+    // The next file of order_ for the backend to decode ahead (AudioBackend::decodeFor).
+    bool nextAhead(AudioBackend::AheadFile& f);
     bool musicWaits_ = false;  // music_ waits for its pack, or for its file's check
     int musicHereTicks_ = 0;   // ticks its pack has been here unchecked
     static constexpr int kMusicCheckTicks = 60;
@@ -131,7 +151,7 @@ private:
     std::map<std::string, Verdict> known_;
     std::set<std::string> refusedLong_;  // as an effect
     std::vector<std::string> order_;
-    std::size_t next_ = 0;  // order_'s next to hand the backend
+    std::size_t next_ = 0;  // order_'s next to look at for the backend
 };
 
 }  // namespace fw

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "engine/engine.h"
 #include "engine/platform/effect_decode.h"
@@ -186,42 +188,140 @@ TEST(EffectDecode, FailsWithAReasonOnBadFiles) {
     }
 }
 
-// Effects handed over ahead are decoded within the time given, a piece a call, and
-// play from what was decoded; one asked for before it is done is finished then.
+// Effects taken ahead are decoded within the time given, a piece a call, from the bytes
+// given (their paths lead nowhere), and play from what was decoded; one asked for before
+// it is done is finished then; one never taken is read when played.
 TEST(MixerAudio, DecodesEffectsAheadInPieces) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     auto audio = fw::makeMixerAudio();
     ASSERT_NE(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "SDL's dummy audio driver did not open";
     ASSERT_TRUE(audio->decodesAhead());
-    const std::string dir = FW_TEST_ASSETS;
-    const std::string slow = dir + "/7reset.mp3", tap = dir + "/tap button.mp3", crack = dir + "/crack egg.mp3";
-    audio->decodeAhead(slow);
-    audio->decodeAhead(tap);
-    audio->decodeAhead(crack);
-    audio->decodeAhead(tap);  // once is enough
-    // Handing over reads nothing; each call sets up one file at most, its piece of the call.
-    EXPECT_EQ(audio->aheadStats().setUp, 0);
-    audio->decodeFor(1e-9);
+    const std::string dir = FW_TEST_ASSETS, nowhere = "/no such folder/";
+    const std::vector<std::string> names = {"7reset.mp3", "tap button.mp3", "crack egg.mp3", "tap button.mp3"};
+    std::size_t given = 0;
+    const auto next = [&](fw::AudioBackend::AheadFile& f) {
+        if (given == names.size()) return false;
+        f.path = nowhere + names[given];
+        f.bytes = File_Bytes(dir + "/" + names[given++]);
+        return true;
+    };
+    // Each call sets up one file at most, its piece of the call.
+    audio->decodeFor(1e-9, next);
     EXPECT_EQ(audio->aheadStats().setUp, 1);
     // The first call's pieces are the smallest: the 2.5 s sound is not done in one.
-    audio->decodeFor(1e-9);
+    audio->decodeFor(1e-9, next);
     EXPECT_EQ(audio->aheadStats().setUp, 1);
     EXPECT_EQ(audio->aheadStats().ready, 0);
-    for (int i = 0; i < 10000 && audio->aheadStats().ready < 2; ++i) audio->decodeFor(1e-9);  // a piece a call
+    for (int i = 0; i < 10000 && audio->aheadStats().ready < 2; ++i) audio->decodeFor(1e-9, next);  // a piece a call
     EXPECT_EQ(audio->aheadStats().ready, 2) << "the first two, in the order given";
-    ASSERT_GE(audio->playEffect(crack, false, 1, 0, 1), 0) << "asked for before it was done";
-    ASSERT_GE(audio->playEffect(slow, false, 1, 0, 1), 0);
+    audio->decodeFor(1e-9, next);
+    EXPECT_EQ(audio->aheadStats().setUp, 3);
+    ASSERT_GE(audio->playEffect(nowhere + "crack egg.mp3", false, 1, 0, 1), 0) << "asked for before it was done";
+    ASSERT_GE(audio->playEffect(nowhere + "7reset.mp3", false, 1, 0, 1), 0);
     const std::string wood = dir + "/Pour water.mp3";
-    ASSERT_GE(audio->playEffect(wood, false, 1, 0, 1), 0) << "never handed over";
+    ASSERT_GE(audio->playEffect(wood, false, 1, 0, 1), 0) << "never taken";
+    for (int i = 0; i < 10; ++i) audio->decodeFor(1, next);
+    EXPECT_EQ(audio->aheadStats().setUp, 3) << "the same file given again is not set up again";
     const fw::AudioBackend::AheadStats s = audio->aheadStats();
     EXPECT_EQ(s.ready, 2);
     EXPECT_EQ(s.finishedOnPlay, 1);
     EXPECT_EQ(s.decodedOnPlay, 1);
-    const std::size_t held =
-        Mixer_Samples(File_Bytes(slow)).size() + Mixer_Samples(File_Bytes(tap)).size() +
-        Mixer_Samples(File_Bytes(crack)).size() + Mixer_Samples(File_Bytes(wood)).size();
+    std::size_t held = 0;
+    for (const char* name : {"7reset.mp3", "tap button.mp3", "crack egg.mp3", "Pour water.mp3"})
+        held += Mixer_Samples(File_Bytes(dir + "/" + name)).size();
     EXPECT_EQ(s.heldBytes, held);
     audio->stopAllEffects();
+}
+
+// Opens of the files in a folder, by name, as the system saw them.
+class Opens {
+public:
+    explicit Opens(const std::filesystem::path& dir) : fd_(inotify_init1(IN_NONBLOCK)) {
+        // Closes too: two opens in a row not yet read would be told as one.
+        if (fd_ >= 0) inotify_add_watch(fd_, dir.c_str(), IN_OPEN | IN_CLOSE);
+    }
+    ~Opens() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Opens(const Opens&) = delete;
+    Opens& operator=(const Opens&) = delete;
+    bool watching() const { return fd_ >= 0; }
+    // Those since the last call.
+    std::map<std::string, int> take() {
+        std::map<std::string, int> out;
+        alignas(inotify_event) char buf[4096];
+        for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;)
+            for (char* p = buf; p < buf + n;) {
+                const auto* ev = reinterpret_cast<const inotify_event*>(p);
+                if (ev->len > 0 && (ev->mask & IN_OPEN)) ++out[ev->name];
+                p += sizeof(inotify_event) + ev->len;
+            }
+        return out;
+    }
+
+private:
+    int fd_;
+};
+
+// An effect's file is opened once, by its check, whichever comes first, its decode ahead
+// or a play; the samples played are those of the whole file.
+TEST(MixerAudio, AnEffectsFileIsReadOnce) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("fw-once-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    // Larger than a piece of the read.
+    fs::copy_file(std::string(FW_TEST_ASSETS) + "/Pour water.mp3", dir / "pour.mp3", fs::copy_options::overwrite_existing);
+    fw::EngineConfig cfg;
+    cfg.assetDir = dir.string();
+    enum class Ahead { Whole, Begun, After, None };
+    struct Case {
+        const char* name;
+        bool window;
+        Ahead ahead;
+    };
+    const Case cases[] = {
+        {"decoded ahead, then played", true, Ahead::Whole},
+        {"played while decoding ahead", true, Ahead::Begun},
+        {"played before its turn", true, Ahead::After},
+        {"headless", false, Ahead::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fw::Engine e(cfg, c.window ? fw::makeMixerAudio() : nullptr);
+        if (c.window) {
+            ASSERT_TRUE(e.audio().backend().decodesAhead()) << "SDL's dummy audio driver did not open";
+        }
+        e.audio().setAheadOrder({"pour.mp3"});
+        Opens opens(dir);
+        ASSERT_TRUE(opens.watching());
+        const auto stats = [&] { return e.audio().backend().aheadStats(); };
+        if (c.ahead == Ahead::Whole)
+            for (int i = 0; i < 10000 && stats().ready < 1; ++i) e.audio().decodeAhead(1e-4);
+        if (c.ahead == Ahead::Begun) {
+            e.audio().decodeAhead(1e-4);  // its set-up, the first piece, and a piece of its decode
+            ASSERT_EQ(stats().setUp, 1);
+        }
+        for (int i = 0; i < 2; ++i) e.audio().playEffect("pour.mp3", true);
+        if (c.ahead == Ahead::After) e.audio().decodeAhead(10);
+        EXPECT_EQ(opens.take()["pour.mp3"], 1);
+        if (c.window) {
+            const std::vector<unsigned char> want = Mixer_Samples(File_Bytes(dir / "pour.mp3"));
+            EXPECT_EQ(stats().finishedOnPlay, c.ahead == Ahead::Begun ? 1 : 0);
+            int playing = 0;
+            for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch) {
+                if (!Mix_Playing(ch)) continue;
+                ++playing;
+                const Mix_Chunk* chunk = Mix_GetChunk(ch);
+                ASSERT_NE(chunk, nullptr);
+                EXPECT_TRUE(std::vector<unsigned char>(chunk->abuf, chunk->abuf + chunk->alen) == want)
+                    << chunk->alen << " bytes against the file's " << want.size();
+            }
+            EXPECT_EQ(playing, 2);
+        }
+        e.audio().stopAllEffects();
+    }
+    fs::remove_all(dir);
 }
 
 // The log's lines about sounds, each decoder's own words (in brackets) left out.

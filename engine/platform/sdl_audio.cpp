@@ -2,7 +2,8 @@
 // on mixer channels, decoded ahead of their first play in pieces that fit the
 // frame's time (effect_decode.h). Without a device the game gets the silent base backend.
 // Headless runs decode each sound once, on first use, through the same calls
-// (on SDL's dummy device), so a broken file logs what a player's game logs.
+// (on SDL's dummy device), so a broken file logs what a player's game logs. Effects
+// are decoded from the bytes the front read for its check: the file is read once.
 #include "engine/platform/sdl_audio.h"
 
 #include <SDL.h>
@@ -13,9 +14,9 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -35,39 +36,38 @@ int toMixVolume(float v) {
     return static_cast<int>((v >= 0 ? std::min(v, 1.0f) : 0.0f) * MIX_MAX_VOLUME + 0.5f);  // NaN: 0
 }
 
-// The player's lines for a sound that will not play.
-Mix_Chunk* loadEffect(const std::string& path) {
-    // The file is closed here: on some failures SDL_mixer would not close it.
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+// The player's lines for a sound that will not play. Decoded from `bytes` when given (the
+// file's, as the front read them), else from the file.
+Mix_Chunk* loadEffect(const std::string& path, const std::vector<unsigned char>& bytes) {
+    // Closed here: on some failures SDL_mixer would not close it.
+    SDL_RWops* file = bytes.empty() ? SDL_RWFromFile(path.c_str(), "rb")
+                                    : SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     Mix_Chunk* c = file ? Mix_LoadWAV_RW(file, 0) : nullptr;
     if (file) SDL_RWclose(file);
     if (!c) fw::log("Audio: cannot decode %s (%s), it stays silent", path.c_str(), Mix_GetError());
     return c;
 }
-// The file's bytes, whole (at most kMaxSoundFileBytes), through SDL as Mix_LoadWAV reads it.
-bool readFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& why) {
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-    if (!file) {
-        why = SDL_GetError();
-        return false;
+// The bytes takeEffectBytes() gives, kept for the play that follows it.
+class GivenBytes {
+public:
+    void keep(const std::string& path, std::vector<unsigned char> bytes) {
+        path_ = path;
+        bytes_ = std::move(bytes);
     }
-    const Sint64 size = SDL_RWsize(file);
-    if (size < 0 || size > static_cast<Sint64>(kMaxSoundFileBytes)) {
-        SDL_RWclose(file);
-        why = "no size, or too large";
-        return false;
+    // Those given for `path` (none when given for another), no longer kept.
+    std::vector<unsigned char> take(const std::string& path) {
+        std::vector<unsigned char> out = std::move(bytes_);
+        bytes_ = {};
+        if (path_ != path) out = {};
+        path_.clear();
+        return out;
     }
-    // Appended piece by piece: a buffer made at the file's size would be zeroed first, a
-    // byte at a time in the browser's build.
-    bytes.clear();
-    bytes.reserve(static_cast<std::size_t>(size));
-    unsigned char piece[16384];
-    for (std::size_t n; bytes.size() < static_cast<std::size_t>(size) &&
-                        (n = SDL_RWread(file, piece, 1, std::min(sizeof piece, static_cast<std::size_t>(size) - bytes.size()))) > 0;)
-        bytes.insert(bytes.end(), piece, piece + n);
-    SDL_RWclose(file);
-    return true;
-}
+
+private:
+    std::string path_;
+    std::vector<unsigned char> bytes_;
+};
+
 Mix_Music* loadMusic(const std::string& path) {
     Mix_Music* m = Mix_LoadMUS(path.c_str());
     if (!m) fw::log("Audio: cannot play music %s (%s)", path.c_str(), Mix_GetError());
@@ -153,10 +153,15 @@ public:
         Mix_VolumeMusic(toMixVolume(v));
     }
 
+    // For the play that follows, which sets up its decode from them when it is not begun.
+    void takeEffectBytes(const std::string& path, std::vector<unsigned char> bytes) override {
+        given_.keep(path, std::move(bytes));
+    }
+
     // SDL_mixer cannot change pitch, so `pitch` is ignored here (the front still records it).
     int playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override {
         (void)pitch;
-        Mix_Chunk* chunk = chunkFor(path);
+        Mix_Chunk* chunk = chunkFor(path, given_.take(path));
         if (!chunk) return -1;
         const int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
         if (ch < 0 || ch >= kChannels) return -1;
@@ -183,37 +188,37 @@ public:
     void setEffectVolume(float v) override { effectVolume_ = v; }
 
     bool decodesAhead() const override { return true; }
-    // Only queued: the file is read and its decoder set up when its turn comes.
-    void decodeAhead(const std::string& path) override {
-        if (effects_.count(path) != 0) return;
-        effects_[path];
-        queue_.push_back(path);
-    }
 
     // Pieces sized from the speed measured so far, each to take about half the time left,
     // at most twice the last one: a clock too coarse to time a small piece (the browser's)
-    // cannot talk the next into a long one. Setting up a decode (the file read, its first
-    // frame decoded) is a piece of its own, begun when the time left holds what the last
-    // one took, or first in the call.
-    double decodeFor(double seconds) override {
+    // cannot talk the next into a long one. Taking the next file (read and checked by the
+    // front) and setting up its decode (its first frame decoded) is a piece of its own,
+    // begun when the time left holds what the last one took, or first in the call.
+    double decodeFor(double seconds, const NextAhead& next) override {
         using Clock = std::chrono::steady_clock;
         const auto start = Clock::now();
         double used = 0;
-        while (!queue_.empty() && used < seconds) {
-            Effect& e = effects_[queue_.front()];
-            if (!e.begun) {
+        while (used < seconds) {
+            if (!ahead_) {
                 if (used > 0 && seconds - used < beginSeconds_) break;
                 const auto t0 = Clock::now();
-                begin(e, queue_.front());
-                ++stats_.setUp;
+                AheadFile f;
+                if (!next(f)) break;
+                if (!f.path.empty() && effects_.count(f.path) == 0) {
+                    Effect& e = effects_[f.path];
+                    begin(e, f.path, std::move(f.bytes));
+                    ++stats_.setUp;
+                    if (e.decode) ahead_ = &e;
+                }
                 const double took = std::chrono::duration<double>(Clock::now() - t0).count();
                 beginSeconds_ = took > beginSeconds_ ? took : beginSeconds_ + 0.25 * (took - beginSeconds_);
                 stats_.longestPiece = std::max(stats_.longestPiece, took);
                 used = std::chrono::duration<double>(Clock::now() - start).count();
                 continue;
             }
-            if (!e.decode) {  // finished when asked for, or it could not be read
-                queue_.pop_front();
+            Effect& e = *ahead_;
+            if (!e.decode) {  // finished when asked for
+                ahead_ = nullptr;
                 continue;
             }
             const auto t0 = Clock::now();
@@ -234,7 +239,7 @@ public:
             if (e.decode->finished()) {
                 ready(e);
                 if (e.chunk) ++stats_.ready;
-                queue_.pop_front();
+                ahead_ = nullptr;
             }
             used = std::chrono::duration<double>(Clock::now() - start).count();
         }
@@ -253,12 +258,12 @@ private:
         bool logged = false;  // that line is said (or there is none): silent from now on
     };
 
-    void begin(Effect& e, const std::string& path) {
+    // From the file's bytes, whole, when given; else it is read here.
+    void begin(Effect& e, const std::string& path, std::vector<unsigned char> bytes) {
         e.begun = true;
-        std::vector<unsigned char> bytes;
-        std::string why;
-        if (readFile(path, bytes, why)) e.decode = std::make_unique<EffectDecode>(std::move(bytes), Audio::kMaxEffectSeconds);
-        else e.why = why;
+        if (bytes.empty() && !readSoundFile(path, bytes)) e.why = std::strerror(errno);
+        else if (bytes.size() > kMaxSoundFileBytes) e.why = "no size, or too large";
+        else e.decode = std::make_unique<EffectDecode>(std::move(bytes), Audio::kMaxEffectSeconds);
     }
     // A finished decode's samples become the chunk (or its failure is kept).
     void ready(Effect& e) {
@@ -276,13 +281,12 @@ private:
         if (!e.chunk) e.samples = {};
     }
 
-    Mix_Chunk* chunkFor(const std::string& path) {
-        auto it = effects_.find(path);
-        const bool queued = it != effects_.end();
-        Effect& e = queued ? it->second : effects_[path];
-        if (!e.begun) begin(e, path);
+    Mix_Chunk* chunkFor(const std::string& path, std::vector<unsigned char> bytes) {
+        Effect& e = effects_[path];
+        const bool begunAhead = e.begun;
+        if (!e.begun) begin(e, path, std::move(bytes));
         if (e.decode) {
-            (queued ? stats_.finishedOnPlay : stats_.decodedOnPlay) += 1;
+            (begunAhead ? stats_.finishedOnPlay : stats_.decodedOnPlay) += 1;
             e.decode->finish();
             ready(e);
         }
@@ -296,7 +300,8 @@ private:
     float musicVolume_ = 1.0f;
     float effectVolume_ = 1.0f;
     std::map<std::string, Effect> effects_;
-    std::deque<std::string> queue_;  // decoding ahead, oldest first
+    Effect* ahead_ = nullptr;        // decoding ahead, in effects_
+    GivenBytes given_;
     double framesPerSecond_ = 2e5;   // decode speed, followed over the pieces (a guess at first)
     long lastPiece_ = 1152;          // sample frames
     double beginSeconds_ = 0;        // a decode's set-up, followed over the files
@@ -320,10 +325,14 @@ public:
             if (Mix_Music* m = loadMusic(path)) Mix_FreeMusic(m);
         }
     }
+    void takeEffectBytes(const std::string& path, std::vector<unsigned char> bytes) override {
+        given_.keep(path, std::move(bytes));
+    }
     int playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override {
         (void)loop, (void)pitch, (void)pan, (void)gain;
+        const std::vector<unsigned char> bytes = given_.take(path);
         if (firstUse(path) && open()) {
-            if (Mix_Chunk* c = loadEffect(path)) Mix_FreeChunk(c);
+            if (Mix_Chunk* c = loadEffect(path, bytes)) Mix_FreeChunk(c);
         }
         return -1;
     }
@@ -347,6 +356,7 @@ private:
 
     bool tried_ = false, open_ = false;
     std::set<std::string> seen_;
+    GivenBytes given_;
 };
 
 }  // namespace
