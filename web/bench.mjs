@@ -6,7 +6,7 @@
 // p99, the longest), the first frame, the longest task until it, the page's weight as received
 // (gzipped) and the wasm memory at the end. Figures only: it fails when the game does not play.
 //   bash scripts/bench-web.sh [--runs N] [--throttle 1,4,6] [--until SCENE] [--jobs J] [--smoke]
-//                             [--profile SCENE[,SCENE]] [--site DIR]
+//                             [--profile SCENE[,SCENE]] [--site DIR] [--chromium-flag FLAG]
 // --until ends a run once SCENE's block has been played; --jobs plays J runs at once (sooner
 // done, each run then slowed by the others); --smoke is one short run at 4x (the menu and the
 // mode selection). The runs' figures also go to build/web-check/bench.json. --profile takes a
@@ -14,7 +14,9 @@
 // the last one's, saved as build/web-check/bench-RUN.cpuprofile, and prints the game's longest
 // frames in it (web/profile.mjs): the profiler slows the page, so a profiled run's
 // figures are not to be held against others. --site serves another build of the page (one
-// linked with --profiling-funcs names the wasm's functions in the profile).
+// linked with --profiling-funcs names the wasm's functions in the profile). --chromium-flag
+// (again for more) starts Chromium with it: --js-flags=--no-wasm-lazy-compilation, say, shows
+// what of a scene's first frames is the browser compiling code on its first call.
 import { createRequire } from 'node:module';
 import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -33,7 +35,7 @@ const PHONE = VIEWPORTS.find((v) => v.name === 'phone');
 const LINK = { offline: false, latency: 50, downloadThroughput: 10e6 / 8, uploadThroughput: 2e6 / 8 };
 
 function options(argv) {
-  const o = { runs: 3, throttles: [1, 4, 6], until: null, jobs: 1, profile: [], site };
+  const o = { runs: 3, throttles: [1, 4, 6], until: null, jobs: 1, profile: [], site, flags: [] };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
     const value = () => {
@@ -46,8 +48,9 @@ function options(argv) {
     else if (a === '--jobs') o.jobs = Number(value());
     else if (a === '--profile') o.profile = value().split(',');
     else if (a === '--site') o.site = value();
+    else if (a === '--chromium-flag') o.flags.push(value());
     else if (a === '--smoke') Object.assign(o, { runs: 1, throttles: [4], until: 'Level_Screen' });
-    else throw new Failure(`unknown option '${a}' (--runs N, --throttle 1,4,6, --until SCENE, --jobs J, --smoke, --profile SCENE[,SCENE], --site DIR)`);
+    else throw new Failure(`unknown option '${a}' (--runs N, --throttle 1,4,6, --until SCENE, --jobs J, --smoke, --profile SCENE[,SCENE], --site DIR, --chromium-flag FLAG)`);
   }
   check(Number.isInteger(o.runs) && o.runs >= 1 && o.runs <= 50, '--runs takes a whole number from 1 to 50');
   check(Number.isInteger(o.jobs) && o.jobs >= 1 && o.jobs <= 9, '--jobs takes a whole number from 1 to 9');
@@ -198,7 +201,7 @@ async function runOnce(browserPath, steps, rate, log, o, label) {
   let context = null;
   try {
     context = await chromium.launchPersistentContext(profile, {
-      executablePath: browserPath, headless: true, args: CHROMIUM_ARGS,
+      executablePath: browserPath, headless: true, args: [...CHROMIUM_ARGS, ...o.flags],
       viewport: { width: PHONE.width, height: PHONE.height }, deviceScaleFactor: PHONE.scale, hasTouch: true, isMobile: true,
     });
     await context.addInitScript(watchStart);
