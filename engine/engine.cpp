@@ -69,15 +69,16 @@ void Engine::decodeFrame(double spent) {
     decodeSoundsAhead();
 }
 
-void Engine::readParticlesAhead() {
+double Engine::aheadSeconds(double fallback) {
     const double left = textures_.frameDecodeLeft();
-    textures_.spendDecoding(particles_.readAhead(left >= 0 ? left : kParticlesAheadSeconds));
+    return left >= 0 ? left : fallback;
 }
 
-void Engine::decodeSoundsAhead() {
-    const double left = textures_.frameDecodeLeft();
-    textures_.spendDecoding(audio_.decodeAhead(left >= 0 ? left : Audio::kAheadSeconds));
+void Engine::readParticlesAhead() {
+    textures_.spendDecoding(particles_.readAhead(aheadSeconds(kParticlesAheadSeconds)));
 }
+
+void Engine::decodeSoundsAhead() { textures_.spendDecoding(audio_.decodeAhead(aheadSeconds(Audio::kAheadSeconds))); }
 
 // A node that its own call-back took out of the tree acts for no scene from then on.
 bool Engine::actingForLeftScene() const {

@@ -89,6 +89,8 @@ public:
     static constexpr double kFrame = 1.0 / 60.0;
 
 private:
+    // What is left of the frame's decoding time, or `fallback` where no frame gives one.
+    double aheadSeconds(double fallback);
     void tick(double dt);
 
     EngineConfig cfg_;
