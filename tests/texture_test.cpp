@@ -275,6 +275,9 @@ TEST_P(TextureTest, WindowDrawingShowsThePreviousPictureWhileTheNewOneDecodes) {
     auto scene = fw::Scene::create();
     fw::Sprite* s = scene->add(fw::Sprite::create("red.png"));
     e.director().runWithScene(scene);
+    // Drawing decodes a small picture itself only on the main thread; a worker
+    // may not be given the core within the draw's short wait.
+    if (GetParam().threads != 0) e.textures().settle();
     fw::DrawList list;
     e.director().buildDrawList(list);
     ASSERT_EQ(list.quads.size(), 1u);
