@@ -140,8 +140,14 @@ function targets(d) {
 }
 
 // Every finger on the glass, sent through CDP as the whole list of touches after each change.
+// Chromium's emulated touches take a new slot for each finger down while any is held, and
+// the browser dies (SIGILL) at the 16th: a finger left down is lifted before an event
+// could go past that. An event puts down at most EVENT_TOUCHES fingers.
+const TOUCH_SLOTS = 15;
+const EVENT_TOUCHES = 9;
+
 class Hand {
-  constructor(cdp) { this.cdp = cdp; this.points = new Map(); this.next = 0; this.moving = []; }
+  constructor(cdp) { this.cdp = cdp; this.points = new Map(); this.next = 0; this.moving = []; this.started = 0; }
   send(type) {
     const touchPoints = [...this.points].map(([id, p]) => ({ id, x: p.x, y: p.y, radiusX: 8, radiusY: 8, force: 1 }));
     return this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
@@ -153,6 +159,7 @@ class Hand {
     const id = this.next;
     this.next = (this.next + 1) % 100;
     this.points.set(id, p);
+    this.started++;
     this.queue('touchStart');
     return id;
   }
@@ -173,13 +180,19 @@ class Hand {
   async up(id) {
     await this.settle();
     this.points.delete(id);
+    if (!this.points.size) this.started = 0;
     await this.send('touchEnd');
   }
   async liftAll() {
     await this.settle();
+    this.started = 0;
     if (!this.points.size) return;
     this.points.clear();
     await this.send('touchEnd');
+  }
+  // Lifts what is left down when the next event's fingers might not find a slot.
+  async roomForAnEvent() {
+    if (this.points.size && this.started + EVENT_TOUCHES > TOUCH_SLOTS) await this.liftAll();
   }
 }
 
@@ -498,6 +511,7 @@ class Monkey {
       }
       const n = 3 + this.pick(8);
       for (let i = 0; i < n; ++i) {
+        await this.hand.roomForAnEvent();
         if (this.guide.moves.length && this.chance(0.7)) await this.guidedMove(d);
         else await this.randomEvent();
         const live = await inPage(this.page, () => {
