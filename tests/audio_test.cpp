@@ -391,7 +391,10 @@ TEST(MixerAudio, DamagedSoundsLogWhatTheHeadlessBuildLogs) {
         ASSERT_TRUE(e.audio().backend().decodesAhead()) << "SDL's dummy audio driver did not open";
         e.audio().setAheadOrder(order);
         if (ahead) {
-            for (int i = 0; i < 100000 && e.audio().backend().aheadStats().ready < 1; ++i) e.audio().decodeAhead(1e-9);
+            // Slices too short for a piece still do one each: the first file gets ready.
+            int calls = 0;
+            for (; calls < 100000 && e.audio().backend().aheadStats().ready < 1; ++calls) e.audio().decodeAhead(1e-6);
+            EXPECT_LT(calls, 100000) << "the smallest slices never got a file ready";
             e.audio().decodeAhead(10);
         }
         for (int i = 0; i < 2; ++i)
