@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The browser test: builds the web version (scripts/web.sh), installs what is missing (Debian's
 # chromium, webkit2gtk-driver, firefox-esr and pulseaudio; playwright-core, ws and seedrandom in
-# web/tools) and plays the game in three engines at once: Chromium on a phone, a tablet and a
-# landscape screen (web/check.mjs), WebKit (web/check-webkit.mjs) and Firefox
-# (web/check-firefox.mjs); beside them the monkey plays a minute on the phone (web/monkey.mjs)
-# and a short run of the phone benchmark (web/bench.mjs --smoke) keeps it working.
+# web/tools) and plays the game in three engines: Chromium on a phone, a tablet and a landscape
+# screen (web/check.mjs), WebKit (web/check-webkit.mjs) and Firefox (web/check-firefox.mjs);
+# beside them the monkey plays a minute on the phone (web/monkey.mjs) and a short run of the
+# phone benchmark (web/bench.mjs --smoke) keeps it working. They run at once where the machine
+# has two cores for each, else in turns.
 #   bash scripts/test-web.sh [--only chromium|webkit|firefox|phone|tablet|landscape|faults|update|bench]
 #   bash scripts/test-web.sh --only monkey [--seed N] [--seconds S]
 # First it checks that the seeded draws are the desktop's. Screenshots and logs go to
@@ -16,7 +17,7 @@ only=""
 case "${1:-}" in
 "") ;;
 --only) only=${2:-}; shift 2 || shift ;;
--h | --help) sed -n 2,11p "$0"; exit 0 ;;
+-h | --help) sed -n 2,12p "$0"; exit 0 ;;
 *) echo "test-web.sh: unknown option '$1'" >&2; exit 2 ;;
 esac
 monkey_args=("$@")
@@ -59,16 +60,24 @@ trap 'stop; exit 130' INT
 trap 'stop; exit 129' HUP
 mkdir -p build/web-check
 t0=$SECONDS
-for e in "${engines[@]}"; do
-    args=()
+# A browser is busy on about two cores: on a small machine the engines take turns (all at
+# once on two cores, WebKit's clock barely moves), the longest first.
+slots=$(($(nproc) / 2))
+[ "$slots" -ge 1 ] || slots=1
+waiting=("${engines[@]}")
+start_next() {
+    local e=${waiting[0]}
+    waiting=("${waiting[@]:1}")
+    local args=()
     if [ "$e" = chromium ] && [ -n "$only" ] && [ "$only" != chromium ]; then args=(--only "$only"); fi
     if [ "$e" = monkey ]; then args=("${monkey_args[@]}"); fi
     if [ "$e" = bench ]; then args=(--smoke); fi
     node "${RUNNER[$e]}" "${args[@]}" > >(tee "build/web-check/$e.out") 2>&1 &
     ENGINE[$!]=$e
-done
+}
 failed=()
-while [ ${#ENGINE[@]} -gt 0 ]; do
+while [ ${#ENGINE[@]} -gt 0 ] || [ ${#waiting[@]} -gt 0 ]; do
+    while [ ${#waiting[@]} -gt 0 ] && [ ${#ENGINE[@]} -lt "$slots" ]; do start_next; done
     rc=0
     wait -n -p pid "${!ENGINE[@]}" || rc=$?
     e=${ENGINE[$pid]}
