@@ -21,6 +21,25 @@
 
 namespace {
 
+// A scratch folder of its own, gone with it (a failed assertion included).
+class Scratch_Dir {
+public:
+    explicit Scratch_Dir(const std::string& name)
+        : path_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(path_);
+    }
+    ~Scratch_Dir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    Scratch_Dir(const Scratch_Dir&) = delete;
+    Scratch_Dir& operator=(const Scratch_Dir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 // Volumes of the channels that are playing now.
 std::vector<int> Playing_Volumes() {
     std::vector<int> out;
@@ -70,8 +89,8 @@ TEST(MixerAudio, AbsurdGainAndPanAreClamped) {
 // use; a good one logs nothing; nothing plays.
 TEST(HeadlessAudio, ABrokenSoundLogsThePlayersLineOnce) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("fw-audio-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const Scratch_Dir scratch("fw-audio");
+    const fs::path& dir = scratch.path();
     std::ofstream(dir / "garbage.mp3", std::ios::binary) << "not a sound";
     std::ofstream(dir / "empty.mp3", std::ios::binary);
     fs::copy_file(std::string(FW_TEST_ASSETS) + "/tap button.mp3", dir / "tap.mp3", fs::copy_options::overwrite_existing);
@@ -98,7 +117,6 @@ TEST(HeadlessAudio, ABrokenSoundLogsThePlayersLineOnce) {
         EXPECT_EQ(e.audio().sounds().size(), 9u);
         EXPECT_EQ(e.audio().loopingEffects().size(), 3u);
     }
-    fs::remove_all(dir);
 }
 
 // The samples Mix_LoadWAV_RW gives for these bytes; `ok` false when it gives no chunk.
@@ -268,8 +286,8 @@ private:
 TEST(MixerAudio, AnEffectsFileIsReadOnce) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("fw-once-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const Scratch_Dir scratch("fw-once");
+    const fs::path& dir = scratch.path();
     // Larger than a piece of the read.
     fs::copy_file(std::string(FW_TEST_ASSETS) + "/Pour water.mp3", dir / "pour.mp3", fs::copy_options::overwrite_existing);
     fw::EngineConfig cfg;
@@ -321,7 +339,6 @@ TEST(MixerAudio, AnEffectsFileIsReadOnce) {
         }
         e.audio().stopAllEffects();
     }
-    fs::remove_all(dir);
 }
 
 // The log's lines about sounds, each decoder's own words (in brackets) left out.
@@ -344,8 +361,8 @@ std::vector<std::string> Sound_Lines(fw::Engine& e) {
 TEST(MixerAudio, DamagedSoundsLogWhatTheHeadlessBuildLogs) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("fw-damaged-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const Scratch_Dir scratch("fw-damaged");
+    const fs::path& dir = scratch.path();
     const std::vector<unsigned char> tap = File_Bytes(std::string(FW_TEST_ASSETS) + "/tap button.mp3");
     const std::vector<unsigned char> reset = File_Bytes(std::string(FW_TEST_ASSETS) + "/7reset.mp3");
     // Every frame's data scrambled or zeroed, its header kept.
@@ -404,7 +421,6 @@ TEST(MixerAudio, DamagedSoundsLogWhatTheHeadlessBuildLogs) {
         EXPECT_EQ(s.decodedOnPlay, ahead ? 0 : static_cast<int>(std::size(files)));
         e.audio().stopAllEffects();
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace
